@@ -1,0 +1,146 @@
+#include "ui/costing/model/inputs.hpp"
+
+#include <cmath>
+
+#include "ui/costing/model/text.hpp"
+
+namespace costing {
+
+namespace {
+
+// Reads one snapshot key with the loading rules: a missing or unreadable value
+// takes the default, and so does a stored zero when `zero` says so.
+struct SnapshotReader {
+  const Json& snap;
+  StoredZero zero;
+
+  bool zero_defaults() const { return zero == StoredZero::TakesDefault; }
+
+  double number(std::string_view key, double fallback) const {
+    auto v = number_field(snap, key);
+    if (!v || (*v == 0 && zero_defaults())) return fallback;
+    return *v;
+  }
+  int whole(std::string_view key, int fallback) const {
+    double v = number(key, fallback);
+    return std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : fallback;
+  }
+  std::string text(std::string_view key, std::string fallback = {}) const {
+    const Json* v = field(snap, key);
+    if (v == nullptr || v->is_null()) return fallback;
+    std::string t = text_field(snap, key);
+    return t.empty() ? fallback : t;
+  }
+  bool flag(std::string_view key, bool fallback) const {
+    return flag_field(snap, key).value_or(fallback);
+  }
+};
+
+int at_least(int value, int minimum) { return value < minimum ? minimum : value; }
+
+}  // namespace
+
+CalcInputs inputs_from_snapshot(const Json& snapshot, StoredZero zero, CalcInputs base) {
+  const CalcInputs d;  // the defaults
+  CalcInputs in = std::move(base);
+  SnapshotReader r{snapshot, zero};
+
+  in.client = r.text("selectedClient");
+  in.order_name = r.text("orderName");
+  in.run_type = r.text("runType", d.run_type);
+  in.quantity = at_least(r.whole("quantity", d.quantity), 0);
+  in.material1_id = r.text("material1Id");
+  in.material2_id = r.text("material2Id");
+  in.repeat_id = r.text("selectedRaportId");
+  in.cold_foil_id = r.text("coldFoilId");
+  in.colors = at_least(r.whole("colorsCount", d.colors), 0);
+  in.new_cliches = at_least(r.whole("newClichesCount", d.new_cliches), 0);
+  in.foil2_id = r.text("foil2Id");
+  in.bopp_id = r.text("boppId");
+  in.bopet_id = r.text("bopetId");
+  in.label_length = r.number("lengthRepeat", d.label_length);
+  in.gap_along = r.number("gapRepeat", d.gap_along);
+  in.label_height = r.number("heightFormat", d.label_height);
+  in.gap_across = r.number("gapFormat", d.gap_across);
+  in.streams = r.whole("labelsAcross", d.streams);
+  // The new-die flag is the one flag that is on by default: only a missing key
+  // turns it on, a stored false stays false.
+  in.new_die = flag_field(snapshot, "chkNewDie").value_or(true);
+  in.die_name = r.text("selectedExistingDieName");
+  in.congreve = r.flag("chkOrthotecCongreve", false);
+  in.screen = r.flag("chkOrthotecScreen", false);
+  in.screen_ink_id = r.text("orthotecScreenInkId");
+  in.screen_mesh_id = r.text("orthotecScreenMeshId");
+  in.screen_coverage = at_least(r.whole("orthotecScreenCov", d.screen_coverage), 1);
+  in.hot_foil = r.flag("chkOrthotecHotFoil", false);
+  in.hot_foil_material_id = r.text("orthotecHotFoilMatId");
+  in.margin = r.number("marginPercent", d.margin);
+  int winding = r.whole("windingOrientation", d.winding);
+  in.winding = winding >= 1 && winding <= 10 ? winding : d.winding;
+  in.core_diameter = r.text("coreDiameter", d.core_diameter);
+  // A roll of 0 labels or a free tube cannot be meant: both take their defaults.
+  double tube = number_field(snapshot, "tubePrice").value_or(0);
+  in.tube_price = tube > 0 ? tube : d.tube_price;
+  int per_roll = static_cast<int>(number_field(snapshot, "labelsPerRoll").value_or(0));
+  in.labels_per_roll = per_roll >= 1 ? per_roll : d.labels_per_roll;
+  in.web_width = r.whole("materialWebWidth", d.web_width);
+
+  in.ink_rows.clear();
+  if (const Json* rows = field(snapshot, "inkRows"); rows != nullptr && rows->is_array()) {
+    for (const auto& row : *rows) {
+      if (!row.is_object()) continue;
+      InkRow ink;
+      ink.ink_id = text_field(row, "inkId");
+      ink.anilox_id = text_field(row, "aniloxId");
+      auto cov = number_field(row, "coverage");
+      ink.coverage = cov ? at_least(static_cast<int>(std::trunc(*cov)), 1) : 50;
+      in.ink_rows.push_back(std::move(ink));
+    }
+  }
+  return in;
+}
+
+Json snapshot_of(const CalcInputs& in) {
+  Json rows = Json::array();
+  for (const auto& r : in.ink_rows) rows.push_back({{"inkId", r.ink_id}, {"aniloxId", r.anilox_id}, {"coverage", r.coverage}});
+  return Json{{"selectedClient", in.client},
+              {"orderName", in.order_name},
+              {"quantity", in.quantity},
+              {"material1Id", in.material1_id},
+              {"material2Id", in.material2_id},
+              {"selectedRaportId", in.repeat_id},
+              {"coldFoilId", in.cold_foil_id},
+              {"colorsCount", in.colors},
+              {"newClichesCount", in.new_cliches},
+              {"foil2Id", in.foil2_id},
+              {"boppId", in.bopp_id},
+              {"bopetId", in.bopet_id},
+              {"lengthRepeat", in.label_length},
+              {"gapRepeat", in.gap_along},
+              {"heightFormat", in.label_height},
+              {"gapFormat", in.gap_across},
+              {"labelsAcross", in.streams},
+              {"chkNewDie", in.new_die},
+              {"selectedExistingDieName", in.die_name},
+              {"chkOrthotecCongreve", in.congreve},
+              {"chkOrthotecScreen", in.screen},
+              {"orthotecScreenInkId", in.screen_ink_id},
+              {"orthotecScreenMeshId", in.screen_mesh_id},
+              {"orthotecScreenCov", in.screen_coverage},
+              {"chkOrthotecHotFoil", in.hot_foil},
+              {"orthotecHotFoilMatId", in.hot_foil_material_id},
+              {"marginPercent", in.margin},
+              {"windingOrientation", in.winding},
+              {"coreDiameter", in.core_diameter},
+              {"tubePrice", in.tube_price},
+              {"labelsPerRoll", in.labels_per_roll},
+              {"inkRows", rows},
+              {"materialWebWidth", in.web_width},
+              {"runType", in.run_type}};
+}
+
+bool is_older_snapshot(const Json& snapshot) {
+  return snapshot.is_object() && (snapshot.contains("Client") || snapshot.contains("Quantity"));
+}
+
+}  // namespace costing

@@ -1,0 +1,93 @@
+#pragma once
+// Everything the calculator holds that the calculation reads.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/costing/model/json_read.hpp"
+
+namespace costing {
+
+struct InkRow {
+  std::string ink_id;     // empty: the nominal calculation ink
+  std::string anilox_id;  // empty: none chosen
+  int coverage = 50;      // %
+};
+
+// The cost groups a manager may leave out of the net cost.
+struct IncludeFlags {
+  bool inks = true;
+  bool die = true;
+  bool post_press = true;
+  bool cliche = true;
+  bool energy = true;
+  bool slitting = true;
+};
+
+enum class PricingMode { Margin, Price };
+
+struct CalcInputs {
+  // General information
+  std::string client;
+  std::string order_name;
+  std::string run_type = "Новий";
+  // Material and print
+  int quantity = 10000;
+  int colors = 0;
+  int new_cliches = 0;
+  std::string material1_id;
+  std::string material2_id;
+  std::string cold_foil_id;
+  std::string foil2_id;
+  std::string bopp_id;
+  std::string bopet_id;
+  std::vector<InkRow> ink_rows;
+  // Slitting and packing
+  bool slitting_on = true;
+  int labels_per_roll = 1000;
+  std::string core_diameter = "76 мм";
+  int winding = 1;  // the client's scheme, 1 to 10
+  double tube_price = 70;
+  // Die and layout
+  std::string repeat_id;
+  double label_length = 0;
+  double label_height = 0;
+  double gap_along = 0;
+  double gap_across = 4;
+  int streams = 1;
+  int web_width = 0;  // the field; the calculation writes its own
+  bool new_die = true;
+  std::string die_name;
+  bool existing_die_picked = false;
+  // Post-press
+  bool congreve = false;
+  bool screen = false;
+  std::string screen_ink_id;
+  std::string screen_mesh_id;
+  int screen_coverage = 20;
+  bool hot_foil = false;
+  std::string hot_foil_material_id;
+  // Finance
+  IncludeFlags include;
+  double margin = 30;  // markup on cost, %
+  double price_per_label = 0;
+  PricingMode mode = PricingMode::Margin;
+};
+
+// How a stored 0, false or empty text in a snapshot is read. Drafts, repeat
+// orders and templates bring such values back as the defaults (a margin of 0
+// comes back as 30); a quote request means them literally.
+enum class StoredZero { TakesDefault, Kept };
+
+// Reads the calculation snapshot keys (current form). Keys that are not in the
+// snapshot leave `base`'s values; numbers may be numbers or numeric texts, ids
+// may be numbers or texts. The new-die flag takes its default only when missing.
+CalcInputs inputs_from_snapshot(const Json& snapshot, StoredZero zero, CalcInputs base = {});
+
+// The snapshot (current form) of the inputs, ids as texts.
+Json snapshot_of(const CalcInputs& inputs);
+
+// Snapshots in the older form are recognised by a `Client` or `Quantity` key.
+bool is_older_snapshot(const Json& snapshot);
+
+}  // namespace costing

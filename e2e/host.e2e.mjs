@@ -1,13 +1,13 @@
 // The desktop host under Xvfb: the real window and web view, the command
 // bridge and its origin check, against the real plant server.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { HOST_BIN, notBuilt, startServer } from "./harness.mjs";
+import { DIST, HOST_BIN, notBuilt, startServer } from "./harness.mjs";
 
 const FILE_NAME = "Тест e2e.pdf";
 
@@ -174,5 +174,22 @@ describe("desktop host", { skip: notBuilt("server", "host") || noDisplay() }, ()
     const titles = await runHost({ server: plant.origin, url: "/tevaro-web/link.html", tmp, openerLog, until: /^(still-here|outside)$/ });
     assert.equal(titles.at(-1), "still-here");
     assert.deepEqual(readLines(openerLog), ["1", `${foreign.origin}/outside.html`]);
+  });
+
+  it("carries the built web UI and serves it under its own scheme", async (t) => {
+    const carried = execFileSync(HOST_BIN, ["--list-bundle"], { encoding: "utf8" })
+      .split("\n").filter(Boolean).map((line) => line.split(" "));
+    if (!carried.length) {
+      t.skip("tevaro-host was built without dist/ (empty bundle)");
+      return;
+    }
+    const files = (dir, prefix = "") => fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+      e.isDirectory() ? files(path.join(dir, e.name), `${prefix}/${e.name}`) : [[`${prefix}/${e.name}`, String(fs.statSync(path.join(dir, e.name)).size)]]);
+    assert.deepEqual(carried.sort(), files(DIST).sort(), "the bundle matches dist/ (rebuild the host after dist/ changes)");
+
+    const { tmp, openerLog } = fresh("carried");
+    const title = fs.readFileSync(path.join(DIST, "index.html"), "utf8").match(/<title>([^<]*)</)[1];
+    const titles = await runHost({ server: plant.origin, url: "tevaro://app/index.html", tmp, openerLog, until: /\S/ });
+    assert.equal(titles.at(-1), title);
   });
 });

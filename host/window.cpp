@@ -162,6 +162,9 @@ GtkWidget* on_create(WebKitWebView* parent, WebKitNavigationAction*, gpointer da
 
 std::string resource_path_for(const char* path) {
   std::string p = path && *path ? path : "/";
+  // The page shell refers to its files under the server's path; the carried
+  // copy answers to both forms.
+  if (p.rfind(config::kWebPath, 0) == 0) p = p.substr(config::kWebPath.size() - 1);
   if (p.back() == '/') p += "index.html";
   return std::string(config::kResourcePrefix) + p;
 }

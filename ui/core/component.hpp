@@ -1,0 +1,78 @@
+#pragma once
+// Components and the application.
+//
+// A component owns its screen state, builds its tree in view() and calls
+// invalidate() after changing state. invalidate() goes to the App that is
+// current on this thread: the UI has one thread and one App, so a child
+// component made by its parent (held as a member, its view() embedded in the
+// parent's view) needs no pointer to the App. Many invalidate() calls fold
+// into one render on the next frame. With no App (a component alone in a
+// unit test) invalidate() does nothing.
+
+#include <functional>
+#include <memory>
+
+#include "ui/core/dom_backend.hpp"
+#include "ui/core/node.hpp"
+#include "ui/core/renderer.hpp"
+
+namespace ui {
+
+// Asks the outside for a callback before the next paint
+// (requestAnimationFrame in the browser; flushed by hand in tests).
+class Frames {
+ public:
+  virtual ~Frames() = default;
+  virtual void request_frame(std::function<void()> callback) = 0;
+};
+
+class Scheduler {
+ public:
+  virtual ~Scheduler() = default;
+  virtual void request_render() = 0;
+};
+
+// Asks the current App for one render on the next frame (what
+// Component::invalidate does; for helpers that are not components).
+void request_render();
+
+class Component {
+ public:
+  virtual ~Component();
+  virtual Node view() const = 0;
+
+ protected:
+  void invalidate() { request_render(); }
+};
+
+class App final : public Scheduler {
+ public:
+  // Becomes the current App of this thread until destroyed.
+  App(DomBackend& dom, DomRef container, Frames& frames);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Renders the root at once; later renders come through request_render().
+  void mount(Component& root);
+  void request_render() override;
+  // Renders now if a render is wanted (also what the frame callback does).
+  void render_now();
+  bool render_pending() const { return m_pending; }
+  std::size_t render_count() const { return m_renders; }
+  Renderer& renderer() { return m_renderer; }
+
+  static App* current();
+
+ private:
+  Renderer m_renderer;
+  Frames& m_frames;
+  Component* m_root = nullptr;
+  bool m_pending = false;
+  bool m_frame_requested = false;
+  std::size_t m_renders = 0;
+  App* m_previous = nullptr;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace ui

@@ -1,0 +1,57 @@
+#pragma once
+// Diff/patch renderer: keeps the tree it last rendered and patches the
+// DomBackend with the differences to the next one.
+//
+// - Text goes in only as text nodes (never as markup).
+// - Children with keys are matched by key, so a reordered list moves its DOM
+//   nodes instead of rebuilding them; children without keys match by position.
+// - A different tag (or SVG-ness, or key) replaces the node.
+// - One listener per element and event type; the handler is looked up when
+//   the event fires, so a new handler on re-render never touches the DOM.
+
+#include <memory>
+#include <unordered_map>
+
+#include "ui/core/dom_backend.hpp"
+#include "ui/core/node.hpp"
+
+namespace ui {
+
+class Renderer final : public EventSink {
+ public:
+  // Renders as the single child of `container` (an element of the backend).
+  Renderer(DomBackend& dom, DomRef container);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void render(Node tree);
+  // The DOM node of the rendered root (0 before the first render).
+  DomRef root() const;
+
+  void dispatch(DomRef element, const Event& event) override;
+
+  struct Stats {
+    std::size_t created = 0, removed = 0, moved = 0, attribute_writes = 0, text_writes = 0;
+  };
+  // Counters of DOM operations since construction (benchmarks, tests).
+  const Stats& stats() const { return m_stats; }
+
+ private:
+  DomRef create(Node& node);
+  void patch(Node& old_node, Node& new_node);
+  void patch_element(Node& old_node, Node& new_node);
+  void patch_children(DomRef parent, std::vector<Node>& old_kids, std::vector<Node>& new_kids);
+  void apply_props(Node* old_node, Node& new_node);
+  void apply_listeners(Node* old_node, Node& new_node);
+  void destroy(DomRef parent, Node& node);
+  void forget(Node& node);
+
+  DomBackend& m_dom;
+  DomRef m_container;
+  std::unique_ptr<Node> m_tree;
+  std::unordered_map<DomRef, const Node*> m_elements;  // element -> node of m_tree
+  Stats m_stats;
+};
+
+}  // namespace ui

@@ -1,0 +1,128 @@
+#include "server/auth/login.hpp"
+
+#include "server/auth/users.hpp"
+#include "server/http/json_body.hpp"
+
+namespace tevaro::auth {
+
+namespace {
+
+http::Response open_session_answer(Gate& gate, http::Request& request, const User& user,
+                                   nlohmann::json answer) {
+  auto now = gate.clock.unix_seconds();
+  // A new id at every login: an id planted before login is never promoted.
+  std::string token =
+      gate.store.write([&](store::Tx& tx) { return open_session(tx, user.id, now, gate.policy); });
+  answer["role"] = user.role;
+  answer["userName"] = user.name;
+  return http::json(answer).header("Set-Cookie", session_cookie(request.tls, token, gate.policy));
+}
+
+// Host and port of an origin ("https://erp.local:8443" -> "erp.local:8443").
+std::string authority_of(std::string_view origin) {
+  auto scheme = origin.find("://");
+  if (scheme == std::string_view::npos) return {};
+  std::string_view rest = origin.substr(scheme + 3);
+  return http::ascii_lower(rest.substr(0, rest.find('/')));
+}
+
+bool unsafe_method(const std::string& method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+}  // namespace
+
+http::Response reachability(http::Request&) { return http::json({{"status", "ok"}}); }
+
+http::Response login(Gate& gate, http::Request& request) {
+  auto body = http::JsonBody::parse(request);
+  if (!body) return body.error();
+  std::string name = http::trim(body->text("Username"));
+  std::string password = body->text("Password");
+  if (name.empty() || http::trim(password).empty()) {
+    return http::text(400, "Будь ласка, введіть логін та пароль.");
+  }
+  std::string key = name_key(name);
+  if (gate.throttle.blocked(key, request.remote_address)) return http::text(429, kThrottled);
+
+  auto user = gate.store.read([&](store::Connection& db) { return find_user(db, name); });
+  bool right = false;
+  if (user) {
+    right = verify_password(user->password_hash, password);
+  } else {
+    spend_verification_time(password);
+  }
+  if (!right) {
+    gate.throttle.failed(key, request.remote_address);
+    return http::text(401, kWrongCredentials);
+  }
+  gate.throttle.succeeded(key);
+
+  if (!user->second_factor) return open_session_answer(gate, request, *user, {{"require2FA", false}});
+
+  std::string code = new_code();
+  auto now = gate.clock.now();
+  std::string pending = gate.pending.begin(user->id, code, now + gate.code_validity, now);
+  auto delivered = gate.delivery->deliver(user->name, user->second_factor_target, code);
+  if (!delivered) {
+    gate.pending.drop(pending);
+    gate.say("2FA delivery for " + user->name + " failed: " + delivered.error());
+    return http::text(502, kDeliveryFailed);
+  }
+  return http::json({{"require2FA", true}, {"sessionId", pending}});
+}
+
+http::Response verify_second_factor(Gate& gate, http::Request& request) {
+  auto body = http::JsonBody::parse(request);
+  if (!body) return body.error();
+  std::string pending = http::trim(body->text("SessionId"));
+  std::string code = http::trim(body->text("Code"));
+  if (code.empty()) return http::text(400, "Будь ласка, введіть код підтвердження.");
+
+  auto check = gate.pending.verify(pending, code, gate.clock.now(), gate.code_attempts);
+  using V = PendingLogins::Verdict;
+  switch (check.verdict) {
+    case V::unknown:
+    case V::expired:
+      return http::text(401, kCodeExpired);
+    case V::wrong:
+      return http::text(401, kWrongCode);
+    case V::too_many:
+      return http::text(429, kTooManyCodes);
+    case V::accepted:
+      break;
+  }
+  auto user = gate.store.read(
+      [&](store::Connection& db) { return find_user_by_id(db, check.user_id); });
+  if (!user) return http::text(401, kCodeExpired);
+  return open_session_answer(gate, request, *user, nlohmann::json::object());
+}
+
+http::Response logout(Gate& gate, http::Request& request) {
+  std::string token = request.cookie(session_cookie_name(request.tls));
+  if (!token.empty()) gate.store.write([&](store::Tx& tx) { end_session(tx, token); });
+  return http::json({{"status", "ok"}})
+      .header("Set-Cookie", cleared_session_cookie(request.tls));
+}
+
+std::optional<http::Response> admit(Gate& gate, http::Request& request,
+                                    const http::RouteOptions* route) {
+  // A browser names the page's origin on every state-changing request; a
+  // page of another site must not act with the user's cookie. Programs that
+  // send no Origin are not browsers and carry no cookie of a victim.
+  if (unsafe_method(request.method)) {
+    std::string origin = request.header("Origin");
+    if (!origin.empty() && authority_of(origin) != http::ascii_lower(request.header("Host"))) {
+      return http::text(403, kCrossSite);
+    }
+  }
+  if (route && route->public_route) return std::nullopt;
+  std::string token = request.cookie(session_cookie_name(request.tls));
+  if (token.empty()) return http::text(401, kLoginRequired);
+  auto user = find_session(gate.store, token, gate.clock.unix_seconds(), gate.policy);
+  if (!user) return http::text(401, kLoginRequired);
+  request.user = std::move(*user);
+  return std::nullopt;
+}
+
+}  // namespace tevaro::auth

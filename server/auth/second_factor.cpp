@@ -1,0 +1,173 @@
+#include "server/auth/second_factor.hpp"
+
+#include <curl/curl.h>
+#include <signal.h>
+#include <sodium.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "server/auth/sessions.hpp"
+#include "server/auth/users.hpp"
+
+extern char** environ;
+
+namespace tevaro::auth {
+
+std::string new_code() {
+  ensure_sodium();
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06u", randombytes_uniform(1000000));
+  return buf;
+}
+
+std::string PendingLogins::begin(std::int64_t user_id, std::string code,
+                                 Clock::time_point expires, Clock::time_point now) {
+  std::string id = random_token();
+  std::lock_guard lock(m_mutex);
+  // Forget the stale ones; the map holds only logins of the last minutes.
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    it = it->second.expires < now ? m_pending.erase(it) : std::next(it);
+  }
+  m_pending[id] = Pending{user_id, std::move(code), expires, 0};
+  return id;
+}
+
+PendingLogins::Check PendingLogins::verify(const std::string& id, const std::string& code,
+                                           Clock::time_point now, int attempts) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_pending.find(id);
+  if (it == m_pending.end()) return {Verdict::unknown, 0};
+  Pending& p = it->second;
+  if (now >= p.expires) {
+    m_pending.erase(it);
+    return {Verdict::expired, 0};
+  }
+  bool right = code.size() == p.code.size() &&
+               sodium_memcmp(code.data(), p.code.data(), code.size()) == 0;
+  if (right) {
+    auto user = p.user_id;
+    m_pending.erase(it);
+    return {Verdict::accepted, user};
+  }
+  if (++p.wrong >= attempts) {
+    m_pending.erase(it);
+    return {Verdict::too_many, 0};
+  }
+  return {Verdict::wrong, 0};
+}
+
+void PendingLogins::drop(const std::string& id) {
+  std::lock_guard lock(m_mutex);
+  m_pending.erase(id);
+}
+
+Result<Done> run_program(const std::string& program, const std::vector<std::string>& args,
+                         std::chrono::seconds limit) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return Result<Done>::failure("не вдалося запустити " + program);
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Done{};
+      return Result<Done>::failure(program + " завершився з помилкою");
+    }
+    if (done < 0) return Result<Done>::failure("не вдалося дочекатися " + program);
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return Result<Done>::failure(program + " не завершився вчасно");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+namespace {
+
+class ConsoleDelivery : public CodeDelivery {
+ public:
+  explicit ConsoleDelivery(std::function<void(const std::string&)> say) : m_say(std::move(say)) {}
+  Result<Done> deliver(const std::string& user, const std::string&,
+                       const std::string& code) override {
+    m_say("2FA code for " + user + ": " + code);
+    return Done{};
+  }
+
+ private:
+  std::function<void(const std::string&)> m_say;
+};
+
+class CommandDelivery : public CodeDelivery {
+ public:
+  explicit CommandDelivery(std::string program) : m_program(std::move(program)) {}
+  Result<Done> deliver(const std::string&, const std::string& target,
+                       const std::string& code) override {
+    return run_program(m_program, {target, code}, std::chrono::seconds(15));
+  }
+
+ private:
+  std::string m_program;
+};
+
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
+class WebhookDelivery : public CodeDelivery {
+ public:
+  explicit WebhookDelivery(std::string url) : m_url(std::move(url)) {}
+  Result<Done> deliver(const std::string&, const std::string& target,
+                       const std::string& code) override {
+    std::string body = nlohmann::json{{"target", target}, {"text", "Код входу Tevaro: " + code}}
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    CURL* curl = curl_easy_init();
+    if (!curl) return Result<Done>::failure("libcurl недоступний");
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) return Result<Done>::failure(curl_easy_strerror(rc));
+    if (status < 200 || status >= 300) {
+      return Result<Done>::failure("вебхук відповів статусом " + std::to_string(status));
+    }
+    return Done{};
+  }
+
+ private:
+  std::string m_url;
+};
+
+}  // namespace
+
+std::unique_ptr<CodeDelivery> make_delivery(const Settings& settings,
+                                            std::function<void(const std::string&)> say) {
+  if (!settings.two_fa_command.empty()) {
+    return std::make_unique<CommandDelivery>(settings.two_fa_command);
+  }
+  if (!settings.two_fa_webhook.empty()) {
+    return std::make_unique<WebhookDelivery>(settings.two_fa_webhook);
+  }
+  return std::make_unique<ConsoleDelivery>(std::move(say));
+}
+
+}  // namespace tevaro::auth

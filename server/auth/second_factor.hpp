@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/clock.hpp"
+#include "server/result.hpp"
+#include "server/settings.hpp"
+
+namespace tevaro::auth {
+
+// Six random digits.
+std::string new_code();
+
+// Logins that passed the password and wait for their code. In memory: a
+// restart asks the user to log in again.
+class PendingLogins {
+ public:
+  enum class Verdict { accepted, wrong, expired, unknown, too_many };
+  struct Check {
+    Verdict verdict = Verdict::unknown;
+    std::int64_t user_id = 0;
+  };
+
+  // Answers the pending-login id the client sends back with the code.
+  std::string begin(std::int64_t user_id, std::string code, Clock::time_point expires,
+                    Clock::time_point now);
+  // A right code is used up; an expired one and the last allowed wrong one
+  // drop the pending login.
+  Check verify(const std::string& id, const std::string& code, Clock::time_point now,
+               int attempts);
+  void drop(const std::string& id);
+
+ private:
+  struct Pending {
+    std::int64_t user_id;
+    std::string code;
+    Clock::time_point expires;
+    int wrong = 0;
+  };
+  std::mutex m_mutex;
+  std::map<std::string, Pending> m_pending;
+};
+
+// Sends a code to a user's delivery target.
+class CodeDelivery {
+ public:
+  virtual ~CodeDelivery() = default;
+  virtual Result<Done> deliver(const std::string& user, const std::string& target,
+                               const std::string& code) = 0;
+};
+
+// From the settings: --2fa-command, --2fa-webhook, or the console.
+std::unique_ptr<CodeDelivery> make_delivery(const Settings& settings,
+                                            std::function<void(const std::string&)> say);
+
+// Runs `program` with the arguments (no shell) and waits at most `limit`.
+Result<Done> run_program(const std::string& program, const std::vector<std::string>& args,
+                         std::chrono::seconds limit);
+
+}  // namespace tevaro::auth

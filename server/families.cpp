@@ -1,0 +1,16 @@
+#include "server/auth/family.hpp"
+#include "server/family.hpp"
+#include "server/rates/family.hpp"
+
+namespace tevaro {
+
+// Installation order matters only for the authentication hook, which the
+// auth family sets; a new family adds one line here.
+std::vector<Family> all_families() {
+  return {
+      auth::family(),
+      rates::family(),
+  };
+}
+
+}  // namespace tevaro

@@ -1,0 +1,100 @@
+#include "server/settings.hpp"
+
+#include <cstdlib>
+
+namespace tevaro {
+
+EnvLookup process_environment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+  };
+}
+
+bool parse_listen(const std::string& text, std::string& host, std::uint16_t& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string h = text.substr(0, colon);
+  if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  std::string p = text.substr(colon + 1);
+  if (p.empty() || p.size() > 5) return false;
+  for (char c : p) {
+    if (c < '0' || c > '9') return false;
+  }
+  long value = std::stol(p);
+  if (value > 65535) return false;
+  host = h;
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+namespace {
+
+bool truthy(const std::string& v) { return v == "1" || v == "true" || v == "yes" || v == "on"; }
+
+}  // namespace
+
+Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvLookup& env) {
+  using R = Result<Settings>;
+  Settings s;
+  std::string listen = env("TEVARO_LISTEN").value_or("");
+  auto from_env = [&](const char* name, std::string& out) {
+    if (auto v = env(name)) out = *v;
+  };
+  std::string db, web, interval;
+  from_env("TEVARO_DB", db);
+  from_env("TEVARO_WEB", web);
+  from_env("TEVARO_TLS_CERT", s.tls_cert);
+  from_env("TEVARO_TLS_KEY", s.tls_key);
+  from_env("TEVARO_2FA_COMMAND", s.two_fa_command);
+  from_env("TEVARO_2FA_WEBHOOK", s.two_fa_webhook);
+  from_env("TEVARO_NBU_URL", s.nbu_url);
+  from_env("TEVARO_NBU_INTERVAL", interval);
+  if (auto v = env("TEVARO_DEMO")) s.demo = truthy(*v);
+  if (auto v = env("TEVARO_DEMO_PASSWORD"); v && !v->empty()) s.demo_password = *v;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    bool ok = true;
+    if (a == "--listen") ok = value(listen);
+    else if (a == "--db") ok = value(db);
+    else if (a == "--web") ok = value(web);
+    else if (a == "--tls-cert") ok = value(s.tls_cert);
+    else if (a == "--tls-key") ok = value(s.tls_key);
+    else if (a == "--demo") s.demo = true;
+    else if (a == "--2fa-command") ok = value(s.two_fa_command);
+    else if (a == "--2fa-webhook") ok = value(s.two_fa_webhook);
+    else if (a == "--nbu-url") ok = value(s.nbu_url);
+    else if (a == "--nbu-interval") ok = value(interval);
+    else return R::failure("невідомий параметр " + a);
+    if (!ok) return R::failure("параметр " + a + " потребує значення");
+  }
+  if (!listen.empty() && !parse_listen(listen, s.host, s.port)) {
+    return R::failure("некоректна адреса --listen: " + listen + " (очікується HOST:PORT)");
+  }
+  if (!db.empty()) s.db = db;
+  if (!web.empty()) s.web = web;
+  if (!interval.empty()) {
+    char* end = nullptr;
+    long v = std::strtol(interval.c_str(), &end, 10);
+    if (!end || *end != '\0' || v < 10) {
+      return R::failure("некоректний --nbu-interval: " + interval + " (секунди, не менше 10)");
+    }
+    s.nbu_interval = std::chrono::seconds(v);
+  }
+  if (s.tls_cert.empty() != s.tls_key.empty()) {
+    return R::failure("для TLS потрібні обидва параметри: --tls-cert і --tls-key");
+  }
+  if (!s.two_fa_command.empty() && !s.two_fa_webhook.empty()) {
+    return R::failure("вкажіть лише один спосіб доставки коду: --2fa-command або --2fa-webhook");
+  }
+  return s;
+}
+
+}  // namespace tevaro

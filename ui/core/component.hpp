@@ -43,6 +43,14 @@ class Component {
 
  protected:
   void invalidate() { request_render(); }
+  // view() is const (it only reads state), but the handlers it builds run
+  // later and change state; they take the component back as mutable:
+  //   .on_click([self = mut(this)] { self->save(); })
+  // Components are never const objects, so this is well-defined.
+  template <class T>
+  static T* mut(const T* self) {
+    return const_cast<T*>(self);
+  }
 };
 
 class App final : public Scheduler {

@@ -4,7 +4,7 @@
 // besides them.
 #include <string>
 
-#include "ui/costing/model/format_shim.hpp"
+#include "ui/core/format.hpp"
 
 namespace costing {
 

@@ -134,8 +134,12 @@ const Repeat* CostingReference::repeat(std::string_view id) const { return by_id
 
 const Material* CostingReference::material_named(std::string_view name) const {
   std::string wanted = lower(trim(name));
-  for (const auto& m : materials)
-    if (lower(trim(m.name)) == wanted) return &m;
+  for (const auto& m : materials) {
+    // Lower-casing keeps the byte length of the letters it folds, so records of
+    // another length are passed over without folding them (lists run to hundreds).
+    auto candidate = trim(m.name);
+    if (candidate.size() == wanted.size() && lower(candidate) == wanted) return &m;
+  }
   return nullptr;
 }
 

@@ -6,7 +6,8 @@
 
 namespace costing {
 
-std::string lower(std::string_view text);  // Latin and Cyrillic (incl. Ukrainian letters)
+// Latin and Cyrillic (incl. Ukrainian letters); keeps the byte length.
+std::string lower(std::string_view text);
 std::string upper_ascii(std::string_view text);
 std::string_view trim(std::string_view text);
 bool contains(std::string_view text, std::string_view part);

@@ -71,6 +71,8 @@ class Connection {
   void read_header() {
     m_header.emplace();
     m_header->header_limit(static_cast<std::uint32_t>(limits().header_limit));
+    // The route's own limit applies once the path is known (on_header).
+    m_header->body_limit(boost::none);
     beast::get_lowest_layer(self().stream())
         .expires_after(m_first ? limits().read_timeout : limits().idle_timeout);
     bhttp::async_read_header(self().stream(), m_buffer, *m_header,
@@ -80,9 +82,8 @@ class Connection {
   }
 
   void on_header(beast::error_code ec) {
-    if (ec == bhttp::error::header_limit) {
-      return refuse(431, "Заголовки запиту завеликі");
-    }
+    if (ec == bhttp::error::header_limit) return refuse(431, "Заголовки запиту завеликі");
+    if (ec == bhttp::error::body_limit) return refuse(413, "Тіло запиту завелике");
     if (ec) {
       bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
                        ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;

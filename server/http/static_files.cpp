@@ -9,11 +9,7 @@ namespace tevaro::http {
 
 namespace fs = std::filesystem;
 
-StaticFiles::StaticFiles(fs::path root) {
-  std::error_code ec;
-  auto canonical = fs::canonical(root, ec);
-  if (!ec) m_root = canonical;
-}
+StaticFiles::StaticFiles(fs::path root) : m_root(std::move(root)) {}
 
 std::string_view content_type_for(const fs::path& file) {
   static const std::pair<std::string_view, std::string_view> kTypes[] = {
@@ -44,7 +40,10 @@ std::string_view content_type_for(const fs::path& file) {
 
 Response StaticFiles::serve(std::string_view raw_rest, bool head_only) const {
   const Response not_found = text(404, "Не знайдено");
-  if (m_root.empty()) return not_found;
+  // Resolved per request: the web UI may be built (or rebuilt) while the server runs.
+  std::error_code ec;
+  const fs::path root = fs::canonical(m_root, ec);
+  if (ec || root.empty()) return not_found;
 
   // Encoded separators and NUL are refused before decoding, so decoding once
   // can never produce a segment boundary the client did not write.
@@ -69,13 +68,12 @@ Response StaticFiles::serve(std::string_view raw_rest, bool head_only) const {
     relative /= fs::path(std::string(part));
   }
 
-  std::error_code ec;
-  fs::path file = m_root / relative;
+  fs::path file = root / relative;
   if (fs::is_directory(file, ec)) file /= "index.html";
   auto resolved = fs::canonical(file, ec);
   if (ec || !fs::is_regular_file(resolved, ec)) return not_found;
   // Symlinks inside the folder must not lead out of it.
-  auto root_text = m_root.native() + "/";
+  auto root_text = root.native() + "/";
   if (resolved.native().compare(0, root_text.size(), root_text) != 0) return not_found;
 
   std::ifstream in(resolved, std::ios::binary);

@@ -18,7 +18,7 @@ class StaticFiles {
   Response serve(std::string_view raw_rest, bool head_only) const;
 
  private:
-  std::filesystem::path m_root;  // canonical, or empty when the folder is missing
+  std::filesystem::path m_root;
 };
 
 std::string_view content_type_for(const std::filesystem::path& file);

@@ -75,8 +75,8 @@ TEST_F(Bridge, RefusedCallsAnswerAnErrorByIdAndWriteNothing) {
 }
 
 TEST_F(Bridge, MalformedMessagesGetAnErrorAnswer) {
-  for (const char* message : {"", "not json", "[1,2]", R"({"id":1,"token":5})",
-                              R"({"id":1,"command":3})"}) {
+  for (const char* message :
+       {"", "not json", "[1,2]", R"({"id":1,"token":5})", R"({"id":1,"command":3})"}) {
     auto reply = m_bridge->handle(message, "http://127.0.0.1:8080/", m_tokens);
     EXPECT_FALSE(reply.ok) << message;
     EXPECT_FALSE(reply.error.empty()) << message;

@@ -15,7 +15,9 @@ extern char** environ;
 namespace tevaro::host {
 namespace {
 
-std::string os_error(int number) { return std::strerror(number); }
+std::string os_error(int number) {
+  return std::strerror(number);
+}
 
 bool ends_with_pdf(std::string_view name) {
   if (name.size() < 4) return false;

@@ -169,9 +169,10 @@ TEST_F(OpenPdf, CommandValidatesItsArguments) {
   }
   EXPECT_TRUE(fs::is_empty(m_root / "tmp"));
 
-  ASSERT_EQ(open_pdf_command(nlohmann::json::parse(R"({"bytes":[37,80,68,70,0,255],"fileName":"ok"})"),
-                             m_settings),
-            std::nullopt);
+  ASSERT_EQ(
+      open_pdf_command(nlohmann::json::parse(R"({"bytes":[37,80,68,70,0,255],"fileName":"ok"})"),
+                       m_settings),
+      std::nullopt);
   EXPECT_EQ(read_file(temp("ok.pdf")), std::string("%PDF\0\xff", 6));
 }
 

@@ -36,9 +36,8 @@ bool valid_ipv6_literal(std::string_view host) {
   if (host.size() < 4 || host.front() != '[' || host.back() != ']') return false;
   std::string_view inner = host.substr(1, host.size() - 2);
   return std::count(inner.begin(), inner.end(), ':') >= 2 &&
-         std::all_of(inner.begin(), inner.end(), [](unsigned char c) {
-           return std::isxdigit(c) || c == ':' || c == '.';
-         });
+         std::all_of(inner.begin(), inner.end(),
+                     [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
 }
 
 bool valid_ipv4(std::string_view host) {
@@ -71,7 +70,9 @@ std::optional<int> parse_port(std::string_view text) {
 
 }  // namespace
 
-bool is_ip_literal(std::string_view host) { return valid_ipv4(host) || valid_ipv6_literal(host); }
+bool is_ip_literal(std::string_view host) {
+  return valid_ipv4(host) || valid_ipv6_literal(host);
+}
 
 std::optional<Url> parse_url(std::string_view text) {
   std::size_t colon = text.find(':');

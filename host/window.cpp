@@ -26,7 +26,8 @@ struct Host {
 };
 
 void reap_with_glib(pid_t pid) {
-  g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+  g_child_watch_add(
+      pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
 }
 
 OpenerSettings opener_settings() {
@@ -38,15 +39,16 @@ OpenerSettings opener_settings() {
 
 void open_outside(const Host& host, const char* uri) {
   if (auto error = start_program(host.outside_opener.opener, uri, host.outside_opener.adopt_child))
-    std::fprintf(stderr, "tevaro-host: не вдалося відкрити %s у браузері: %s\n", uri, error->c_str());
+    std::fprintf(stderr, "tevaro-host: не вдалося відкрити %s у браузері: %s\n", uri,
+                 error->c_str());
 }
 
 void install_bridge_script(Host& host, const std::string& token) {
   webkit_user_content_manager_remove_all_scripts(host.content);
   std::string source = bridge_script(origin_text(host.options.server_origin), token);
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(host.content, script);
   webkit_user_script_unref(script);
 }
@@ -61,9 +63,9 @@ Navigation verdict(const Host& host, WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri) return Navigation::block;
   if (is_extra_origin(host, uri)) return Navigation::stay;
-  bool user = webkit_navigation_action_is_user_gesture(action) ||
-              webkit_navigation_action_get_navigation_type(action) ==
-                  WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  bool user =
+      webkit_navigation_action_is_user_gesture(action) ||
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   return navigation_for(host.bridge->origins(), uri, user);
 }
 
@@ -180,8 +182,8 @@ void serve_carried_file(WebKitURISchemeRequest* request, gpointer) {
     bytes = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (!bytes) {
     if (error) g_error_free(error);
-    GError* missing = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Файл не знайдено: %s",
-                                  path ? path : "");
+    GError* missing =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Файл не знайдено: %s", path ? path : "");
     webkit_uri_scheme_request_finish_error(request, missing);
     g_error_free(missing);
     return;
@@ -189,8 +191,8 @@ void serve_carried_file(WebKitURISchemeRequest* request, gpointer) {
   gsize size = 0;
   const void* data = g_bytes_get_data(bytes, &size);
   gboolean uncertain = FALSE;
-  gchar* type = g_content_type_guess(resource.c_str(), static_cast<const guchar*>(data), size,
-                                     &uncertain);
+  gchar* type =
+      g_content_type_guess(resource.c_str(), static_cast<const guchar*>(data), size, &uncertain);
   gchar* mime = g_content_type_get_mime_type(type);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size),
@@ -229,15 +231,17 @@ void register_carried_web_ui() {
       webkit_web_context_get_security_manager(context), config::kAppScheme.data());
 }
 
-void list_carried_web_ui() { list_folder(std::string(config::kResourcePrefix) + "/"); }
+void list_carried_web_ui() {
+  list_folder(std::string(config::kResourcePrefix) + "/");
+}
 
 void open_main_window(const WindowOptions& options) {
   // Lives as long as the process: the window is the program.
   auto* host = new Host();
   host->options = options;
   host->outside_opener = opener_settings();
-  host->bridge.emplace(
-      PermittedOrigins::for_server(options.server_origin, config::kServerIp), opener_settings());
+  host->bridge.emplace(PermittedOrigins::for_server(options.server_origin, config::kServerIp),
+                       opener_settings());
 
   host->content = webkit_user_content_manager_new();
   g_signal_connect(host->content, "script-message-with-reply-received::tevaro",
@@ -250,19 +254,22 @@ void open_main_window(const WindowOptions& options) {
                                             "user-content-manager", host->content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(host->view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  if (options.print_title) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (options.print_title)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
   g_signal_connect(host->view, "decide-policy", G_CALLBACK(on_decide_policy), host);
   g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
   g_signal_connect(host->view, "create", G_CALLBACK(on_create), host);
-  if (options.print_title) g_signal_connect(host->view, "notify::title", G_CALLBACK(on_title), nullptr);
+  if (options.print_title)
+    g_signal_connect(host->view, "notify::title", G_CALLBACK(on_title), nullptr);
 
   host->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(host->window, config::kWindowLabel.data());
   gtk_window_set_role(GTK_WINDOW(host->window), config::kWindowLabel.data());
   gtk_window_set_title(GTK_WINDOW(host->window), config::kWindowTitle.data());
-  gtk_window_set_default_size(GTK_WINDOW(host->window), config::kWindowWidth, config::kWindowHeight);
+  gtk_window_set_default_size(GTK_WINDOW(host->window), config::kWindowWidth,
+                              config::kWindowHeight);
   gtk_window_set_icon_name(GTK_WINDOW(host->window), config::kIdentifier.data());
   g_signal_connect(host->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect(host->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {

@@ -87,12 +87,13 @@ Outcome run(std::string_view document, bool with_matrix) {
   in.slitting_on = costing::flag_field(*inputs, "slittingOn").value_or(true);
   read_include(*inputs, in.include);
 
-  double limit = machines.print.max_colors.value_or(0) > 0 ? *machines.print.max_colors : 10;
-  if (in.colors > limit)
-    return refused("Кількість фарб не може бути більшою, ніж вказано в профілі машини (" + costing::as_is(limit) +
-                   ")!");
-  // One print station per colour, as the calculator keeps them.
-  in.ink_rows.resize(static_cast<size_t>(in.colors));
+  // One print station per colour, as the calculator keeps them; more colours
+  // than the press has units is refused as the calculator refuses it. The
+  // plates are priced as many as the request names.
+  const int plates = in.new_cliches;
+  if (costing::set_colour_count(in, in.colors, machines.print.max_colors))
+    return refused(costing::too_many_colours_message(in.colors));
+  in.new_cliches = plates;
 
   auto outcome = costing::calculate(in, ref, machines);
   if (!outcome) {

@@ -8,8 +8,8 @@
 
 namespace costing {
 
-// Shortest decimal text with a point that reads back as the same number (339,
-// 100.5, 0.205): how the card writes numbers "as is".
+// How the card writes numbers "as is": JavaScript's shortest form with a point
+// (339, 100.5, 0.205).
 std::string as_is(double value);
 
 // Digit grouping of the plant's display locale (uk-UA), up to 3 decimals.

@@ -1,5 +1,6 @@
 #include "ui/costing/model/inputs.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/costing/model/text.hpp"
@@ -39,6 +40,23 @@ struct SnapshotReader {
 int at_least(int value, int minimum) { return value < minimum ? minimum : value; }
 
 }  // namespace
+
+int colour_limit(std::optional<double> max_colors) {
+  return max_colors && *max_colors > 0 ? static_cast<int>(*max_colors) : 10;
+}
+
+std::string too_many_colours_message(int limit) {
+  return "Кількість фарб не може бути більшою, ніж вказано в профілі машини (" + std::to_string(limit) + ")!";
+}
+
+bool set_colour_count(CalcInputs& in, int count, std::optional<double> max_colors) {
+  const int limit = colour_limit(max_colors);
+  const bool clamped = count > limit;
+  in.colors = std::clamp(count, 0, limit);
+  in.ink_rows.resize(static_cast<size_t>(in.colors));
+  if (in.new_cliches < in.colors) in.new_cliches = in.colors;
+  return clamped;
+}
 
 CalcInputs inputs_from_snapshot(const Json& snapshot, StoredZero zero, CalcInputs base) {
   const CalcInputs d;  // the defaults

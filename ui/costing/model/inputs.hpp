@@ -74,6 +74,18 @@ struct CalcInputs {
   PricingMode mode = PricingMode::Margin;
 };
 
+// The colour limit of a print profile: its `maxColors`, else 10.
+int colour_limit(std::optional<double> max_colors);
+
+// "Кількість фарб не може бути більшою, ніж вказано в профілі машини (<limit>)!"
+std::string too_many_colours_message(int limit);
+
+// A new colour count (or a new limit): a count above the limit is set back to
+// it; the ink rows grow with {no ink, no anilox, 50 %} or are cut from the end;
+// the new-plate count is raised to the colour count, never lowered. Returns
+// true when the count had to be set back (the calculator then alerts).
+bool set_colour_count(CalcInputs& inputs, int count, std::optional<double> max_colors);
+
 // How a stored 0, false or empty text in a snapshot is read. Drafts, repeat
 // orders and templates bring such values back as the defaults (a margin of 0
 // comes back as 30); a quote request means them literally.

@@ -88,6 +88,31 @@ TEST(Snapshot, RoundTripsThroughItsOwnForm) {
   EXPECT_TRUE(is_older_snapshot(Json::parse(R"({"Quantity":1})")));
 }
 
+TEST(ColourCount, StationsFollowAndPlatesAreNeverLowered) {
+  CalcInputs in;
+  EXPECT_FALSE(set_colour_count(in, 4, 8));
+  in.ink_rows[3].ink_id = "7";
+  EXPECT_EQ(in.ink_rows.size(), 4u);
+  EXPECT_EQ(in.new_cliches, 4);
+  EXPECT_EQ(in.ink_rows[0].coverage, 50);
+
+  EXPECT_FALSE(set_colour_count(in, 2, 8));  // the last two rows go, plates stay
+  EXPECT_EQ(in.ink_rows.size(), 2u);
+  EXPECT_EQ(in.new_cliches, 4);
+  EXPECT_FALSE(set_colour_count(in, 3, 8));
+  EXPECT_EQ(in.ink_rows.size(), 3u);
+  EXPECT_TRUE(in.ink_rows[2].ink_id.empty());  // a fresh row, not the one cut before
+  EXPECT_EQ(in.new_cliches, 4);
+
+  EXPECT_TRUE(set_colour_count(in, 9, 8));  // above the profile's limit: set back
+  EXPECT_EQ(in.colors, 8);
+  EXPECT_EQ(in.ink_rows.size(), 8u);
+  EXPECT_EQ(in.new_cliches, 8);
+  EXPECT_TRUE(set_colour_count(in, 11, std::nullopt));  // no maxColors: 10
+  EXPECT_EQ(in.colors, 10);
+  EXPECT_EQ(too_many_colours_message(8), "Кількість фарб не може бути більшою, ніж вказано в профілі машини (8)!");
+}
+
 TEST(Reference, ReadsEitherCaseAndNumericTexts) {
   auto ref = CostingReference::from_json(
       Json::parse(R"([{"Id":4,"MachineName":"Slit","Category":"Порізка","SlitterSpeed1":"70"}])"),

@@ -1,22 +1,16 @@
 #include "ui/costing/model/json_read.hpp"
 
 #include <cmath>
-#include <cstdlib>
 
-#include "ui/costing/model/forms.hpp"
+#include "ui/core/json.hpp"
 #include "ui/costing/model/text.hpp"
 
 namespace costing {
 
-const Json* field(const Json& record, std::string_view key) {
-  if (!record.is_object() || key.empty()) return nullptr;
-  auto it = record.find(std::string(key));
-  if (it != record.end()) return &*it;
-  std::string upper(key);
-  if (upper[0] >= 'a' && upper[0] <= 'z') upper[0] = static_cast<char>(upper[0] - 32);
-  it = record.find(upper);
-  return it != record.end() ? &*it : nullptr;
-}
+// Thin adapters over the engine's readers: the cost model needs to tell a
+// missing value from a stored one, which the fallback-taking readers hide.
+
+const Json* field(const Json& record, std::string_view key) { return ui::jget(record, key); }
 
 std::optional<double> number_of(const Json* value) {
   if (value == nullptr) return std::nullopt;
@@ -26,30 +20,19 @@ std::optional<double> number_of(const Json* value) {
   }
   if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
   if (!value->is_string()) return std::nullopt;
-  std::string text(trim(value->get_ref<const std::string&>()));
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  auto v = ui::parse_number(value->get_ref<const std::string&>());
+  return v && std::isfinite(*v) ? v : std::nullopt;
 }
 
 std::optional<double> number_field(const Json& record, std::string_view key) {
   return number_of(field(record, key));
 }
 
-std::string text_field(const Json& record, std::string_view key) {
-  const Json* v = field(record, key);
-  if (v == nullptr) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (v->is_number()) return as_is(v->get<double>());
-  if (v->is_boolean()) return v->get<bool>() ? "true" : "false";
-  return {};
-}
+std::string text_field(const Json& record, std::string_view key) { return ui::jtext(record, key); }
 
 std::optional<bool> flag_field(const Json& record, std::string_view key) {
   const Json* v = field(record, key);
-  if (v == nullptr || v->is_null()) return std::nullopt;
+  if (v == nullptr) return std::nullopt;
   if (v->is_boolean()) return v->get<bool>();
   if (v->is_number()) return v->get<double>() != 0;
   if (v->is_string()) {

@@ -1,0 +1,383 @@
+#include "ui/web/browser_ports.hpp"
+
+#include <emscripten.h>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <unordered_map>
+
+namespace web {
+
+using emscripten::val;
+
+namespace {
+
+// Callbacks waiting for JavaScript, by id.
+std::uint64_t g_next_id = 1;
+std::unordered_map<std::uint64_t, std::function<void(ui::Response)>> g_requests;
+std::unordered_map<std::uint64_t, std::pair<bool, std::function<void()>>> g_timers;  // repeat, fn
+std::unordered_map<std::uint64_t, std::function<void()>> g_frames;
+std::unordered_map<std::uint64_t, std::function<void(bool)>> g_clipboard;
+std::unordered_map<std::uint64_t, std::function<void(ui::PickedFile)>> g_picks;
+std::unordered_map<std::uint64_t, std::function<void(ui::HostReply)>> g_invokes;
+
+std::string to_text(const val& v) { return v.isString() ? v.as<std::string>() : std::string(); }
+
+std::string bytes_of(const val& typed_array) {
+  std::vector<std::uint8_t> v = emscripten::convertJSArrayToNumberVector<std::uint8_t>(typed_array);
+  return std::string(v.begin(), v.end());
+}
+
+// ---- fetch with AbortController; bodies travel as bytes both ways.
+EM_JS(void, tv_fetch, (double id, const char* method, const char* url, const char* headers_json,
+                       const std::uint8_t* body, int body_len, int timeout_ms), {
+  var ctrl = new AbortController();
+  Module.tvFetches = Module.tvFetches || {};
+  Module.tvFetches[id] = ctrl;
+  var init = { method: UTF8ToString(method), headers: JSON.parse(UTF8ToString(headers_json)),
+               credentials: "same-origin", signal: ctrl.signal };
+  if (body_len > 0) init.body = HEAPU8.slice(body, body + body_len);
+  var timer = timeout_ms >= 0 ? setTimeout(function() { ctrl.abort(); }, timeout_ms) : 0;
+  var finish = function() { if (timer) clearTimeout(timer); delete Module.tvFetches[id]; };
+  fetch(UTF8ToString(url), init)
+    .then(function(res) {
+      return res.arrayBuffer().then(function(buf) {
+        finish();
+        Module.tevaroHttpDone(id, res.status, new Uint8Array(buf), "");
+      });
+    })
+    .catch(function(err) {
+      finish();
+      var message = ctrl.signal.aborted ? "Запит перевищив ліміт часу" : String((err && err.message) || err);
+      Module.tevaroHttpDone(id, 0, null, message);
+    });
+});
+
+EM_JS(void, tv_fetch_cancel, (double id), {
+  var ctrl = Module.tvFetches && Module.tvFetches[id];
+  if (ctrl) ctrl.abort();  // its callback is already gone
+});
+
+void http_done(double id, int status, val body, std::string error) {
+  auto it = g_requests.find(static_cast<std::uint64_t>(id));
+  if (it == g_requests.end()) return;
+  auto done = std::move(it->second);
+  g_requests.erase(it);
+  if (status == 0 && (body.isNull() || body.isUndefined()))
+    done(ui::Response::network_failure(std::move(error)));
+  else
+    done(ui::Response::answer(status, bytes_of(body)));
+}
+
+// ---- timers and frames
+EM_JS(void, tv_set_timer, (double id, int ms, int repeat), {
+  Module.tvTimers = Module.tvTimers || {};
+  var fire = function() { Module.tevaroTimer(id); };
+  Module.tvTimers[id] = repeat ? setInterval(fire, ms) : setTimeout(fire, ms);
+});
+
+EM_JS(void, tv_clear_timer, (double id), {
+  if (!Module.tvTimers || !(id in Module.tvTimers)) return;
+  clearTimeout(Module.tvTimers[id]);
+  clearInterval(Module.tvTimers[id]);
+  delete Module.tvTimers[id];
+});
+
+void timer_fired(double id) {
+  auto it = g_timers.find(static_cast<std::uint64_t>(id));
+  if (it == g_timers.end()) return;
+  if (it->second.first) {
+    auto fn = it->second.second;  // the callback may cancel its own interval
+    fn();
+  } else {
+    auto fn = std::move(it->second.second);
+    g_timers.erase(it);
+    tv_clear_timer(id);
+    fn();
+  }
+}
+
+EM_JS(void, tv_request_frame, (double id), {
+  requestAnimationFrame(function() { Module.tevaroFrame(id); });
+});
+
+void frame_fired(double id) {
+  auto it = g_frames.find(static_cast<std::uint64_t>(id));
+  if (it == g_frames.end()) return;
+  auto fn = std::move(it->second);
+  g_frames.erase(it);
+  fn();
+}
+
+// ---- asynchronous platform results
+void clipboard_done(double id, bool ok) {
+  auto it = g_clipboard.find(static_cast<std::uint64_t>(id));
+  if (it == g_clipboard.end()) return;
+  auto fn = std::move(it->second);
+  g_clipboard.erase(it);
+  if (fn) fn(ok);
+}
+
+void file_picked(double id, std::string name, std::string type, val bytes) {
+  auto it = g_picks.find(static_cast<std::uint64_t>(id));
+  if (it == g_picks.end()) return;
+  auto fn = std::move(it->second);
+  g_picks.erase(it);
+  std::string raw = bytes_of(bytes);
+  fn(ui::PickedFile{std::move(name), std::move(type), ui::Bytes(raw.begin(), raw.end())});
+}
+
+void invoke_done(double id, bool ok, std::string text) {
+  auto it = g_invokes.find(static_cast<std::uint64_t>(id));
+  if (it == g_invokes.end()) return;
+  auto fn = std::move(it->second);
+  g_invokes.erase(it);
+  ui::HostReply reply;
+  reply.ok = ok;
+  if (ok) {
+    nlohmann::json v = nlohmann::json::parse(text, nullptr, false);
+    reply.value = v.is_discarded() ? nlohmann::json() : v;
+  } else {
+    reply.error = std::move(text);
+  }
+  fn(std::move(reply));
+}
+
+EMSCRIPTEN_BINDINGS(tevaro_ports) {
+  emscripten::function("tevaroHttpDone", &http_done);
+  emscripten::function("tevaroTimer", &timer_fired);
+  emscripten::function("tevaroFrame", &frame_fired);
+  emscripten::function("tevaroClipboardDone", &clipboard_done);
+  emscripten::function("tevaroFilePicked", &file_picked);
+  emscripten::function("tevaroInvokeDone", &invoke_done);
+}
+
+EM_JS(void, tv_open_bytes, (const std::uint8_t* data, int len, const char* type, int revoke_ms), {
+  try {
+    var blob = new Blob([HEAPU8.slice(data, data + len)], { type: UTF8ToString(type) });
+    var url = URL.createObjectURL(blob);
+    var w = window.open(url, "_blank");
+    if (w) w.focus();
+    setTimeout(function() { URL.revokeObjectURL(url); }, revoke_ms);
+  } catch (e) {
+    console.error("Failed to open drawing in new tab:", e);
+  }
+});
+
+EM_JS(void, tv_download, (const std::uint8_t* data, int len, const char* name, const char* type), {
+  var blob = new Blob([HEAPU8.slice(data, data + len)], { type: UTF8ToString(type) });
+  var url = URL.createObjectURL(blob);
+  var a = document.createElement("a");
+  a.href = url;
+  a.download = UTF8ToString(name);
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+});
+
+EM_JS(void, tv_clipboard, (double id, const char* text), {
+  var done = function(ok) { Module.tevaroClipboardDone(id, ok); };
+  try {
+    navigator.clipboard.writeText(UTF8ToString(text)).then(function() { done(true); }, function() { done(false); });
+  } catch (e) {
+    done(false);
+  }
+});
+
+EM_JS(void, tv_pick_file, (double id, const char* accept), {
+  var input = document.createElement("input");
+  input.type = "file";
+  input.accept = UTF8ToString(accept);
+  input.style.display = "none";
+  input.addEventListener("change", function() {
+    var file = input.files && input.files[0];
+    input.remove();
+    if (!file) return;
+    file.arrayBuffer().then(function(buf) {
+      Module.tevaroFilePicked(id, file.name, file.type || "", new Uint8Array(buf));
+    });
+  });
+  document.body.appendChild(input);
+  input.click();
+});
+
+// The core module's URL comes from the page shell; import() is built at run
+// time so that no build step has to understand the syntax.
+EM_JS(void, tv_host_invoke, (double id, const char* command, const char* args_json), {
+  var cmd = UTF8ToString(command), args = JSON.parse(UTF8ToString(args_json));
+  var fail = function(e) {
+    Module.tevaroInvokeDone(id, false, typeof e === "string" ? e : String((e && e.message) || e));
+  };
+  try {
+    var load = new Function("u", "return import(u)");
+    load(window.__TEVARO_CORE_MODULE__)
+      .then(function(m) { return m.invoke(cmd, args); })
+      .then(function(v) { Module.tevaroInvokeDone(id, true, JSON.stringify(v === undefined ? null : v)); }, fail);
+  } catch (e) {
+    fail(e);
+  }
+});
+
+std::uint64_t next_id() { return g_next_id++; }
+
+}  // namespace
+
+// ------------------------------------------------------------------ Http
+ui::RequestId BrowserHttp::send(ui::Request request, std::function<void(ui::Response)> done) {
+  std::uint64_t id = next_id();
+  g_requests[id] = std::move(done);
+  nlohmann::json headers = nlohmann::json::object();
+  for (const auto& [k, v] : request.headers) headers[k] = v;
+  tv_fetch(static_cast<double>(id), request.method.c_str(), request.url.c_str(), headers.dump().c_str(),
+           reinterpret_cast<const std::uint8_t*>(request.body.data()), static_cast<int>(request.body.size()),
+           request.timeout_ms ? *request.timeout_ms : -1);
+  return id;
+}
+
+void BrowserHttp::cancel(ui::RequestId id) {
+  if (g_requests.erase(id)) tv_fetch_cancel(static_cast<double>(id));
+}
+
+// ------------------------------------------------------------------ Timers
+ui::TimerId BrowserTimers::set_timeout(int ms, std::function<void()> fn) {
+  std::uint64_t id = next_id();
+  g_timers[id] = {false, std::move(fn)};
+  tv_set_timer(static_cast<double>(id), ms, 0);
+  return id;
+}
+
+ui::TimerId BrowserTimers::set_interval(int ms, std::function<void()> fn) {
+  std::uint64_t id = next_id();
+  g_timers[id] = {true, std::move(fn)};
+  tv_set_timer(static_cast<double>(id), ms, 1);
+  return id;
+}
+
+void BrowserTimers::cancel(ui::TimerId id) {
+  if (g_timers.erase(id)) tv_clear_timer(static_cast<double>(id));
+}
+
+void BrowserFrames::request_frame(std::function<void()> callback) {
+  std::uint64_t id = next_id();
+  g_frames[id] = std::move(callback);
+  tv_request_frame(static_cast<double>(id));
+}
+
+// ------------------------------------------------------------------ Clock
+std::int64_t BrowserClock::now_ms() const { return static_cast<std::int64_t>(val::global("Date").call<double>("now")); }
+
+ui::LocalDateTime BrowserClock::local_now() const {
+  val d = val::global("Date").new_();
+  return ui::LocalDateTime{d.call<int>("getFullYear"), d.call<int>("getMonth") + 1, d.call<int>("getDate"),
+                           d.call<int>("getHours"),    d.call<int>("getMinutes"),   d.call<int>("getSeconds")};
+}
+
+// ------------------------------------------------------------------ Prefs
+// Storage may be unavailable (blocked, private mode): reads then find
+// nothing and writes are dropped.
+EM_JS(char*, tv_pref_get, (const char* key), {
+  try {
+    var v = window.localStorage.getItem(UTF8ToString(key));
+    if (v === null) return 0;
+    var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  } catch (e) {
+    return 0;
+  }
+});
+EM_JS(void, tv_pref_set, (const char* key, const char* value), {
+  try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); } catch (e) {}
+});
+EM_JS(void, tv_pref_remove, (const char* key), {
+  try { window.localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
+});
+
+std::optional<std::string> BrowserPrefs::get(const std::string& key) const {
+  char* p = tv_pref_get(key.c_str());
+  if (!p) return std::nullopt;
+  std::string v(p);
+  std::free(p);
+  return v;
+}
+void BrowserPrefs::set(const std::string& key, const std::string& value) { tv_pref_set(key.c_str(), value.c_str()); }
+void BrowserPrefs::remove(const std::string& key) { tv_pref_remove(key.c_str()); }
+
+// ------------------------------------------------------------------ Dialogs, Log
+void BrowserDialogs::alert(const std::string& message) { val::global("window").call<void>("alert", message); }
+
+bool BrowserDialogs::confirm(const std::string& message) {
+  return val::global("window").call<val>("confirm", message).isTrue();
+}
+
+std::optional<std::string> BrowserDialogs::prompt(const std::string& message, const std::string& default_value) {
+  val v = val::global("window").call<val>("prompt", message, default_value);
+  if (!v.isString()) return std::nullopt;
+  return v.as<std::string>();
+}
+
+void BrowserLog::info(const std::string& text) { val::global("console").call<void>("info", text); }
+void BrowserLog::error(const std::string& text) { val::global("console").call<void>("error", text); }
+
+// ------------------------------------------------------------------ Platform
+void BrowserPlatform::open_url(const std::string& url) {
+  val::global("window").call<val>("open", url, std::string("_blank"));
+}
+
+void BrowserPlatform::open_bytes(const ui::Bytes& bytes, const std::string& media_type, int revoke_after_ms) {
+  tv_open_bytes(bytes.data(), static_cast<int>(bytes.size()), media_type.c_str(), revoke_after_ms);
+}
+
+void BrowserPlatform::download(const ui::Bytes& bytes, const std::string& file_name, const std::string& media_type) {
+  tv_download(bytes.data(), static_cast<int>(bytes.size()), file_name.c_str(), media_type.c_str());
+}
+
+void BrowserPlatform::print() { val::global("window").call<void>("print"); }
+
+void BrowserPlatform::copy_to_clipboard(const std::string& text, std::function<void(bool)> done) {
+  std::uint64_t id = next_id();
+  g_clipboard[id] = std::move(done);
+  tv_clipboard(static_cast<double>(id), text.c_str());
+}
+
+void BrowserPlatform::pick_file(const std::string& accept, std::function<void(ui::PickedFile)> done) {
+  std::uint64_t id = next_id();
+  g_picks[id] = std::move(done);
+  tv_pick_file(static_cast<double>(id), accept.c_str());
+}
+
+bool BrowserPlatform::has_host_marker() const {
+  val w = val::global("window");
+  for (const char* name : {"__TEVARO_HOST__", "__TEVARO_IPC__", "__TEVARO_INTERNALS__"}) {
+    val v = w[name];
+    if (!v.isUndefined() && !v.isNull()) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> BrowserPlatform::host_server_origin() const {
+  val host = val::global("window")["__TEVARO_HOST__"];
+  if (host.isUndefined() || host.isNull()) return std::nullopt;
+  std::string origin = to_text(host["serverOrigin"]);
+  if (origin.empty()) return std::nullopt;
+  return origin;
+}
+
+void BrowserPlatform::host_invoke(const std::string& command, const nlohmann::json& args,
+                                  std::function<void(ui::HostReply)> done) {
+  std::uint64_t id = next_id();
+  g_invokes[id] = std::move(done);
+  tv_host_invoke(static_cast<double>(id), command.c_str(), args.dump().c_str());
+}
+
+std::string BrowserPlatform::page_origin() const { return to_text(val::global("location")["origin"]); }
+std::string BrowserPlatform::page_port() const { return to_text(val::global("location")["port"]); }
+
+void BrowserPlatform::set_root_class(const std::string& name, bool on) {
+  val::global("document")["documentElement"]["classList"].call<val>("toggle", name, on);
+}
+
+void BrowserPlatform::set_document_title(const std::string& title) { val::global("document").set("title", title); }
+
+}  // namespace web

@@ -1,0 +1,179 @@
+#include "ui/web/web_dom.hpp"
+
+#include <emscripten.h>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+
+namespace web {
+
+namespace {
+
+ui::EventSink* g_sink = nullptr;
+
+// The node table: index 0 is "no node"; freed slots are reused.
+EM_JS(void, tv_dom_init, (), {
+  if (Module.tvNodes) return;
+  Module.tvNodes = [null];
+  Module.tvFree = [];
+  Module.tvAdd = function(node) {
+    var id = Module.tvFree.length ? Module.tvFree.pop() : Module.tvNodes.length;
+    Module.tvNodes[id] = node;
+    return id;
+  };
+});
+
+EM_JS(int, tv_adopt_by_id, (const char* id), {
+  var el = document.getElementById(UTF8ToString(id));
+  return el ? Module.tvAdd(el) : 0;
+});
+
+EM_JS(int, tv_create_element, (const char* tag, int svg), {
+  var t = UTF8ToString(tag);
+  return Module.tvAdd(svg ? document.createElementNS("http://www.w3.org/2000/svg", t) : document.createElement(t));
+});
+
+EM_JS(int, tv_create_text, (const char* text, int len), {
+  return Module.tvAdd(document.createTextNode(UTF8ToString(text, len)));
+});
+
+EM_JS(void, tv_set_text, (int id, const char* text, int len), {
+  Module.tvNodes[id].nodeValue = UTF8ToString(text, len);
+});
+
+EM_JS(void, tv_set_attribute, (int id, const char* name, const char* value, int len), {
+  Module.tvNodes[id].setAttribute(UTF8ToString(name), UTF8ToString(value, len));
+});
+
+EM_JS(void, tv_remove_attribute, (int id, const char* name), {
+  Module.tvNodes[id].removeAttribute(UTF8ToString(name));
+});
+
+// Writes only a changed value, so typing keeps its caret.
+EM_JS(void, tv_set_prop_text, (int id, const char* name, const char* value, int len), {
+  var n = Module.tvNodes[id], k = UTF8ToString(name), v = UTF8ToString(value, len);
+  if (n[k] !== v) n[k] = v;
+});
+
+EM_JS(void, tv_set_prop_bool, (int id, const char* name, int value), {
+  var n = Module.tvNodes[id], k = UTF8ToString(name), v = !!value;
+  if (n[k] !== v) n[k] = v;
+});
+
+EM_JS(void, tv_set_prop_number, (int id, const char* name, double value), {
+  var n = Module.tvNodes[id], k = UTF8ToString(name);
+  if (n[k] !== value) n[k] = value;
+});
+
+EM_JS(void, tv_insert_before, (int parent, int child, int ref), {
+  Module.tvNodes[parent].insertBefore(Module.tvNodes[child], ref ? Module.tvNodes[ref] : null);
+});
+
+EM_JS(void, tv_remove_child, (int parent, int child), {
+  var c = Module.tvNodes[child];
+  if (c.parentNode) c.parentNode.removeChild(c);
+});
+
+EM_JS(void, tv_release, (int id), {
+  if (!Module.tvNodes[id]) return;
+  Module.tvNodes[id] = null;
+  Module.tvFree.push(id);
+});
+
+// Submit, dragover and drop always lose their default action: a form never
+// reloads the page and a drop target accepts drops.
+EM_JS(void, tv_listen, (int id, int type, const char* name), {
+  var always = type === 8 || type === 10 || type === 12;
+  Module.tvNodes[id].addEventListener(UTF8ToString(name), function(ev) {
+    var flags = Module.tevaroDispatch(id, type, ev);
+    if (always || (flags & 1)) ev.preventDefault();
+    if (flags & 2) ev.stopPropagation();
+  });
+});
+
+std::string text_field(const emscripten::val& obj, const char* name) {
+  if (obj.isUndefined() || obj.isNull()) return {};
+  emscripten::val v = obj[name];
+  return v.isString() ? v.as<std::string>() : std::string();
+}
+
+bool bool_field(const emscripten::val& obj, const char* name) {
+  if (obj.isUndefined() || obj.isNull()) return false;
+  emscripten::val v = obj[name];
+  return v.isTrue();
+}
+
+int dispatch(int id, int type, emscripten::val ev) {
+  if (!g_sink) return 0;
+  ui::Event e(static_cast<ui::EventType>(type));
+  emscripten::val target = ev["target"];
+  e.value = text_field(target, "value");
+  e.checked = bool_field(target, "checked");
+  e.key = text_field(ev, "key");
+  e.shift = bool_field(ev, "shiftKey");
+  e.ctrl = bool_field(ev, "ctrlKey");
+  e.alt = bool_field(ev, "altKey");
+  e.meta = bool_field(ev, "metaKey");
+  emscripten::val transfer = ev["dataTransfer"];
+  const bool has_transfer = !transfer.isUndefined() && !transfer.isNull();
+  if (has_transfer && e.type == ui::EventType::drop)
+    e.drag_data = transfer.call<std::string>("getData", std::string("text/plain"));
+  g_sink->dispatch(static_cast<ui::DomRef>(id), e);
+  if (has_transfer && e.type == ui::EventType::dragstart && !e.drag_data_set().empty()) {
+    transfer.call<void>("setData", std::string("text/plain"), e.drag_data_set());
+    transfer.set("effectAllowed", std::string("move"));
+  }
+  return (e.default_prevented() ? 1 : 0) | (e.propagation_stopped() ? 2 : 0);
+}
+
+EMSCRIPTEN_BINDINGS(tevaro_dom) { emscripten::function("tevaroDispatch", &dispatch); }
+
+}  // namespace
+
+WebDom::WebDom() { tv_dom_init(); }
+WebDom::~WebDom() = default;
+
+ui::DomRef WebDom::adopt_by_id(std::string_view id) { return tv_adopt_by_id(std::string(id).c_str()); }
+
+ui::DomRef WebDom::create_element(std::string_view tag, bool svg) {
+  return tv_create_element(std::string(tag).c_str(), svg ? 1 : 0);
+}
+
+ui::DomRef WebDom::create_text(std::string_view text) {
+  return tv_create_text(text.data(), static_cast<int>(text.size()));
+}
+
+void WebDom::set_text(ui::DomRef node, std::string_view text) {
+  tv_set_text(node, text.data(), static_cast<int>(text.size()));
+}
+
+void WebDom::set_attribute(ui::DomRef element, std::string_view name, std::string_view value) {
+  tv_set_attribute(element, std::string(name).c_str(), value.data(), static_cast<int>(value.size()));
+}
+
+void WebDom::remove_attribute(ui::DomRef element, std::string_view name) {
+  tv_remove_attribute(element, std::string(name).c_str());
+}
+
+void WebDom::set_property(ui::DomRef element, std::string_view name, const ui::PropValue& value) {
+  std::string key(name);
+  if (const auto* s = std::get_if<std::string>(&value))
+    tv_set_prop_text(element, key.c_str(), s->data(), static_cast<int>(s->size()));
+  else if (const auto* b = std::get_if<bool>(&value))
+    tv_set_prop_bool(element, key.c_str(), *b ? 1 : 0);
+  else
+    tv_set_prop_number(element, key.c_str(), std::get<double>(value));
+}
+
+void WebDom::insert_before(ui::DomRef parent, ui::DomRef child, ui::DomRef ref) { tv_insert_before(parent, child, ref); }
+void WebDom::remove_child(ui::DomRef parent, ui::DomRef child) { tv_remove_child(parent, child); }
+void WebDom::release(ui::DomRef node) { tv_release(node); }
+
+void WebDom::listen(ui::DomRef element, ui::EventType type) {
+  tv_listen(element, static_cast<int>(type), std::string(ui::event_name(type)).c_str());
+}
+
+void WebDom::set_sink(ui::EventSink* sink) { g_sink = sink; }
+
+}  // namespace web

@@ -21,22 +21,37 @@ struct Setup {
 Setup plant_order() {
   Json materials = Json::array();
   for (int i = 0; i < 300; ++i)
-    materials.push_back({{"id", 1000 + i}, {"name", "Матеріал " + std::to_string(i)}, {"category", "Самоклейка"},
+    materials.push_back({{"id", 1000 + i},
+                         {"name", "Матеріал " + std::to_string(i)},
+                         {"category", "Самоклейка"},
                          {"pricePerUnit", 20 + i % 7}});
-  materials.push_back({{"id", 12}, {"name", "Папір Напівглянець"}, {"category", "Самоклейка"}, {"pricePerUnit", 25}});
-  materials.push_back({{"id", 20}, {"name", "BOPP Прозорий"}, {"category", "BOPP"}, {"pricePerUnit", 150},
+  materials.push_back({{"id", 12},
+                       {"name", "Папір Напівглянець"},
+                       {"category", "Самоклейка"},
+                       {"pricePerUnit", 25}});
+  materials.push_back({{"id", 20},
+                       {"name", "BOPP Прозорий"},
+                       {"category", "BOPP"},
+                       {"pricePerUnit", 150},
                        {"thickness", 0.02}});
   for (int i = 0; i < 4; ++i)
-    materials.push_back({{"id", 30 + i}, {"name", "Фарба " + std::to_string(i)}, {"category", "Фарба"},
+    materials.push_back({{"id", 30 + i},
+                         {"name", "Фарба " + std::to_string(i)},
+                         {"category", "Фарба"},
                          {"pricePerUnit", 800 + 50 * i}});
-  materials.push_back({{"id", 40}, {"name", "Фольга золото"}, {"category", "Фольга для тиснення"}, {"pricePerUnit", 12}});
-  Json aniloxes = Json::parse(R"([{"id":1,"lineature":360,"volume":4},{"id":2,"lineature":400,"volume":3.5}])");
+  materials.push_back({{"id", 40},
+                       {"name", "Фольга золото"},
+                       {"category", "Фольга для тиснення"},
+                       {"pricePerUnit", 12}});
+  Json aniloxes =
+      Json::parse(R"([{"id":1,"lineature":360,"volume":4},{"id":2,"lineature":400,"volume":3.5}])");
   Json profiles = Json::parse(R"([
       {"id":1,"machineName":"Друкарська","category":"Друкарське обладнання","euroRate":45,"useManualEuroRate":true,
        "electricityPriceKwh":9,"clichePriceCm2":0.025},
       {"id":2,"machineName":"Orthotec","category":"Пост-обробка","orthotecPowerKw":12},
       {"id":3,"machineName":"Порізка","category":"Порізка","slitterPowerKw":4}])");
-  Json raports = Json::parse(R"([{"id":3,"z":88,"repeatLength":279.4},{"id":5,"z":96,"repeatLength":304.8}])");
+  Json raports =
+      Json::parse(R"([{"id":3,"z":88,"repeatLength":279.4},{"id":5,"z":96,"repeatLength":304.8}])");
   Setup s;
   s.ref = costing::CostingReference::from_json(profiles, materials, aniloxes, raports);
   s.ref.nbu_euro_rate = 43;
@@ -49,7 +64,8 @@ Setup plant_order() {
   in.streams = 3;
   in.colors = 4;
   in.new_cliches = 4;
-  for (int i = 0; i < 4; ++i) in.ink_rows.push_back({std::to_string(30 + i), std::to_string(1 + i % 2), 40});
+  for (int i = 0; i < 4; ++i)
+    in.ink_rows.push_back({std::to_string(30 + i), std::to_string(1 + i % 2), 40});
   in.material1_id = "12";
   in.bopp_id = "20";
   in.congreve = in.screen = in.hot_foil = true;

@@ -12,8 +12,12 @@ namespace {
 
 using costing::Json;
 
-Outcome unreadable(const std::string& why) { return {kUnreadable, {}, "Не вдалося прочитати вхідні дані: " + why}; }
-Outcome refused(std::string_view message) { return {kRefused, {}, std::string(message)}; }
+Outcome unreadable(const std::string& why) {
+  return {kUnreadable, {}, "Не вдалося прочитати вхідні дані: " + why};
+}
+Outcome refused(std::string_view message) {
+  return {kRefused, {}, std::string(message)};
+}
 
 // The lists must be arrays when they are given; a missing list is empty.
 std::optional<std::string> check_list(const Json& doc, const char* key) {
@@ -24,8 +28,9 @@ std::optional<std::string> check_list(const Json& doc, const char* key) {
 
 // A machine id: absent or null keeps the calculator's default choice; 0 means
 // none (post-press and slitting only); any other id must be listed.
-std::optional<std::string> choose(const Json& inputs, const char* key, const costing::CostingReference& ref,
-                                  bool may_be_none, std::optional<costing::MachineProfile>& slot) {
+std::optional<std::string> choose(const Json& inputs, const char* key,
+                                  const costing::CostingReference& ref, bool may_be_none,
+                                  std::optional<costing::MachineProfile>& slot) {
   const Json* v = costing::field(inputs, key);
   if (v == nullptr || v->is_null()) return std::nullopt;
   auto id = costing::number_of(v);
@@ -35,7 +40,9 @@ std::optional<std::string> choose(const Json& inputs, const char* key, const cos
     return std::nullopt;
   }
   const costing::MachineProfile* p = ref.profile(static_cast<int>(*id));
-  if (p == nullptr) return "профіль верстата " + costing::as_is(*id) + " («" + key + "») відсутній у machineProfiles";
+  if (p == nullptr)
+    return "профіль верстата " + costing::as_is(*id) + " («" + key +
+           "») відсутній у machineProfiles";
   slot = *p;
   return std::nullopt;
 }
@@ -54,7 +61,9 @@ void read_include(const Json& inputs, costing::IncludeFlags& inc) {
 Json matrix_json(const std::vector<costing::MatrixRow>& rows) {
   Json out = Json::array();
   for (const auto& r : rows)
-    out.push_back({{"quantity", r.quantity}, {"margin", r.margin}, {"netCost", r.net_cost},
+    out.push_back({{"quantity", r.quantity},
+                   {"margin", r.margin},
+                   {"netCost", r.net_cost},
                    {"pricePerLabel", r.price_per_label}});
   return out;
 }
@@ -71,16 +80,18 @@ Outcome run(std::string_view document, bool with_matrix) {
     if (auto why = check_list(doc, key)) return unreadable(*why);
 
   auto list = [&](const char* key) { return doc.contains(key) ? doc[key] : Json::array(); };
-  auto ref = costing::CostingReference::from_json(list("machineProfiles"), list("materials"), list("aniloxes"),
-                                                  list("raports"));
+  auto ref = costing::CostingReference::from_json(list("machineProfiles"), list("materials"),
+                                                  list("aniloxes"), list("raports"));
   ref.nbu_euro_rate = costing::number_field(doc, "nbuEuroRate");
 
   costing::MachineChoice machines = costing::default_machines(ref.profiles);
   std::optional<costing::MachineProfile> print = machines.print;
   if (auto why = choose(*inputs, "printMachineId", ref, false, print)) return unreadable(*why);
   machines.print = *print;
-  if (auto why = choose(*inputs, "postMachineId", ref, true, machines.post_press)) return unreadable(*why);
-  if (auto why = choose(*inputs, "slitMachineId", ref, true, machines.slitting)) return unreadable(*why);
+  if (auto why = choose(*inputs, "postMachineId", ref, true, machines.post_press))
+    return unreadable(*why);
+  if (auto why = choose(*inputs, "slitMachineId", ref, true, machines.slitting))
+    return unreadable(*why);
 
   // A quote means its zeros: a margin of 0 is 0 %, not the calculator's 30.
   costing::CalcInputs in = costing::inputs_from_snapshot(*inputs, costing::StoredZero::Kept);

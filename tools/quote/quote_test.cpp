@@ -1,12 +1,12 @@
 #include "tools/quote/quote.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace {
@@ -24,7 +24,8 @@ ProgramRun spawn(const std::string& args, const std::string& stdin_text = "") {
   std::string in_path = ::testing::TempDir() + "quote_stdin.json";
   std::string err_path = ::testing::TempDir() + "quote_stderr.txt";
   std::ofstream(in_path) << stdin_text;
-  std::string command = std::string("'") + TEVARO_QUOTE_BIN + "' " + args + " <'" + in_path + "' 2>'" + err_path + "'";
+  std::string command = std::string("'") + TEVARO_QUOTE_BIN + "' " + args + " <'" + in_path +
+                        "' 2>'" + err_path + "'";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -54,14 +55,30 @@ TEST(TevaroQuote, Example2FileGivesTheFiguresOfExample2) {
     const char* key;
     double expected;
   } figures[] = {
-      {"materialWebWidth", 180},   {"cleanMeters", 508},           {"setupMeters", 50},
-      {"rollChangeMeters", 0},     {"orthotecWasteMeters", 200},   {"totalMeters", 758},
-      {"estimatedPrintMeters", 758}, {"totalMaterialCost", 3820.32}, {"totalInkCost", 0},
-      {"totalClicheCost", 1234.44}, {"totalDieCost", 0},           {"diePriceEur", 0},
-      {"orthotecCost", 3322.19},   {"slitterCost", 0},             {"totalPrintEnergyCost", 244.97},
-      {"subtotalCost", 8621.92},   {"finalClientPrice", 10777},    {"estimatedPrintMinutes", 82},
-      {"estimatedPostMinutes", 1005}, {"estimatedSlitMinutes", 0}, {"z", 96},
-      {"repeat", 304.8},           {"totalLabelsPerRev", 12},      {"pricePerLabel", 0.538870},
+      {"materialWebWidth", 180},
+      {"cleanMeters", 508},
+      {"setupMeters", 50},
+      {"rollChangeMeters", 0},
+      {"orthotecWasteMeters", 200},
+      {"totalMeters", 758},
+      {"estimatedPrintMeters", 758},
+      {"totalMaterialCost", 3820.32},
+      {"totalInkCost", 0},
+      {"totalClicheCost", 1234.44},
+      {"totalDieCost", 0},
+      {"diePriceEur", 0},
+      {"orthotecCost", 3322.19},
+      {"slitterCost", 0},
+      {"totalPrintEnergyCost", 244.97},
+      {"subtotalCost", 8621.92},
+      {"finalClientPrice", 10777},
+      {"estimatedPrintMinutes", 82},
+      {"estimatedPostMinutes", 1005},
+      {"estimatedSlitMinutes", 0},
+      {"z", 96},
+      {"repeat", 304.8},
+      {"totalLabelsPerRev", 12},
+      {"pricePerLabel", 0.538870},
   };
   for (const auto& f : figures) {
     ASSERT_TRUE(r.contains(f.key)) << f.key;
@@ -73,7 +90,8 @@ TEST(TevaroQuote, Example2FileGivesTheFiguresOfExample2) {
   EXPECT_EQ(r["usedMaterials"][0]["linearMeters"], 758);
   EXPECT_NEAR(r["usedMaterials"][1]["calculatedQuantity"].get<double>(), 2.7288, 1e-9);
   EXPECT_EQ(r["colorsJson"], "[]");
-  EXPECT_NE(r["calculationsText"].get<std::string>().find("🏆 ЦІНА ДЛЯ КЛІЄНТА: 10\xC2\xA0" "777 грн (0.5389 грн/шт)"),
+  EXPECT_NE(r["calculationsText"].get<std::string>().find("🏆 ЦІНА ДЛЯ КЛІЄНТА: 10\xC2\xA0"
+                                                          "777 грн (0.5389 грн/шт)"),
             std::string::npos);
   EXPECT_FALSE(r.contains("matrix"));
 }
@@ -118,12 +136,16 @@ TEST(QuoteRun, InputProblemsAndRefusals) {
     const char* message_part;
   } cases[] = {
       {"no inputs object", [](Json& d) { d.erase("inputs"); }, quote::kUnreadable, "«inputs»"},
-      {"a list that is not an array", [](Json& d) { d["materials"] = "x"; }, quote::kUnreadable, "«materials»"},
-      {"unknown machine", [](Json& d) { d["inputs"]["postMachineId"] = 9; }, quote::kUnreadable, "профіль верстата 9"},
+      {"a list that is not an array", [](Json& d) { d["materials"] = "x"; }, quote::kUnreadable,
+       "«materials»"},
+      {"unknown machine", [](Json& d) { d["inputs"]["postMachineId"] = 9; }, quote::kUnreadable,
+       "профіль верстата 9"},
       {"no size", [](Json& d) { d["inputs"]["heightFormat"] = 0; }, quote::kRefused,
        "Будь ласка, введіть розміри та рапорт!"},
-      {"no streams", [](Json& d) { d["inputs"]["labelsAcross"] = 0; }, quote::kRefused, "Введіть кількість струмків!"},
-      {"repeat not listed", [](Json& d) { d["inputs"]["selectedRaportId"] = "77"; }, quote::kRefused, "«77»"},
+      {"no streams", [](Json& d) { d["inputs"]["labelsAcross"] = 0; }, quote::kRefused,
+       "Введіть кількість струмків!"},
+      {"repeat not listed", [](Json& d) { d["inputs"]["selectedRaportId"] = "77"; },
+       quote::kRefused, "«77»"},
       {"too many colours", [](Json& d) { d["inputs"]["colorsCount"] = 11; }, quote::kRefused,
        "Кількість фарб не може бути більшою, ніж вказано в профілі машини (10)!"},
   };
@@ -138,15 +160,17 @@ TEST(QuoteRun, InputProblemsAndRefusals) {
 
 TEST(QuoteRun, MachineChoiceIncludeFlagsAndStations) {
   Json doc = Json::parse(example_text());
-  doc["inputs"]["postMachineId"] = 0;  // none: post-press defaults, print profile's power (none: 15 kW)
+  doc["inputs"]["postMachineId"] =
+      0;  // none: post-press defaults, print profile's power (none: 15 kW)
   doc["inputs"]["include"] = {{"postPress", false}};
   doc["inputs"]["colorsCount"] = 2;  // no inkRows given: two nominal stations
   quote::Outcome out = quote::run(doc.dump(), false);
   ASSERT_EQ(out.exit_code, 0) << out.err;
   Json r = Json::parse(out.out);
   EXPECT_EQ(r["orthotecCost"], 0);
-  EXPECT_NE(r["orthotecBreakdown"].get<std::string>().find("➤ Електроенергія (Orthotec): 2261.25 грн"),
-            std::string::npos);  // 1005 min at 15 kW and 9 грн
+  EXPECT_NE(
+      r["orthotecBreakdown"].get<std::string>().find("➤ Електроенергія (Orthotec): 2261.25 грн"),
+      std::string::npos);  // 1005 min at 15 kW and 9 грн
   EXPECT_EQ(Json::parse(r["colorsJson"].get<std::string>()).size(), 2u);
 }
 

@@ -28,17 +28,22 @@ constexpr double kTubeLengthMm = 1200;
 constexpr double kPlatePriceEuroThreshold = 0.1;
 constexpr const char* kCalculationInk = "Фарба для розрахунку";
 
-double positive_or(const std::optional<double>& v, double fallback) { return v && *v > 0 ? *v : fallback; }
+double positive_or(const std::optional<double>& v, double fallback) {
+  return v && *v > 0 ? *v : fallback;
+}
 
 // The first of `a`, `b` that is > 0, else the default.
-double positive_of(const std::optional<double>& a, const std::optional<double>& b, double fallback) {
+double positive_of(const std::optional<double>& a, const std::optional<double>& b,
+                   double fallback) {
   if (a && *a > 0) return *a;
   return positive_or(b, fallback);
 }
 
 // A stored stroke count of 0 (or less) would stop the machine for ever: such an
 // operation runs at its usual output instead.
-double strokes_or(const std::optional<double>& v, double fallback) { return v && *v > 0 ? *v : fallback; }
+double strokes_or(const std::optional<double>& v, double fallback) {
+  return v && *v > 0 ? *v : fallback;
+}
 
 int id_number(std::string_view id) {
   std::string text(trim(id));
@@ -63,7 +68,8 @@ CalcError validate(const CalcInputs& in, const CostingReference& ref, const Repe
   *repeat = ref.repeat(in.repeat_id);
   if (*repeat == nullptr) return CalcError::RepeatNotFound;
   if (in.streams <= 0) return CalcError::NoStreams;
-  if (labels_around((*repeat)->repeat_length, in.label_length + in.gap_along) == 0) return CalcError::LabelTooLarge;
+  if (labels_around((*repeat)->repeat_length, in.label_length + in.gap_along) == 0)
+    return CalcError::LabelTooLarge;
   return CalcError::None;
 }
 
@@ -74,9 +80,12 @@ void cost_web_materials(Costing& c, const CostingReference& ref) {
     const std::string& id;
     const char* label;
     double width;
-  } slots[] = {{in.material1_id, "Матеріал 1", wide},       {in.material2_id, "Матеріал 2", wide},
-               {in.cold_foil_id, "Фольга ХОЛОДНА", 1.0 * c.web_width}, {in.foil2_id, "Фольга 2", 1.0 * c.web_width},
-               {in.bopp_id, "BOPP", 1.0 * c.web_width},             {in.bopet_id, "BOPET", 1.0 * c.web_width}};
+  } slots[] = {{in.material1_id, "Матеріал 1", wide},
+               {in.material2_id, "Матеріал 2", wide},
+               {in.cold_foil_id, "Фольга ХОЛОДНА", 1.0 * c.web_width},
+               {in.foil2_id, "Фольга 2", 1.0 * c.web_width},
+               {in.bopp_id, "BOPP", 1.0 * c.web_width},
+               {in.bopet_id, "BOPET", 1.0 * c.web_width}};
   for (const auto& slot : slots) {
     const Material* chosen = ref.material(slot.id);
     if (chosen == nullptr) continue;
@@ -110,8 +119,10 @@ void cost_inks(Costing& c, const CostingReference& ref) {
   for (const auto& row : in.ink_rows) {
     const Material* ink = ref.material(row.ink_id);
     const Anilox* anilox = ref.anilox(row.anilox_id);
-    double price = ink != nullptr ? ink->price_per_unit.value_or(0) : kDefaultInkEurPerKg * c.euro_rate;
-    double volume = anilox != nullptr ? positive_or(anilox->volume, kDefaultAniloxVolume) : kDefaultAniloxVolume;
+    double price =
+        ink != nullptr ? ink->price_per_unit.value_or(0) : kDefaultInkEurPerKg * c.euro_rate;
+    double volume = anilox != nullptr ? positive_or(anilox->volume, kDefaultAniloxVolume)
+                                      : kDefaultAniloxVolume;
     detail::InkLine line;
     line.name = ink != nullptr ? ink->name : kCalculationInk;
     line.kg = print_area * volume * kInkTransfer * row.coverage / 100 / 1000;
@@ -122,7 +133,8 @@ void cost_inks(Costing& c, const CostingReference& ref) {
   }
 }
 
-void cost_post_press(Costing& c, const CostingReference& ref, const MachineChoice& m, double electricity) {
+void cost_post_press(Costing& c, const CostingReference& ref, const MachineChoice& m,
+                     double electricity) {
   const CalcInputs& in = *c.in;
   if (c.finishing_operations == 0) return;
   const MachineProfile* post = m.post_press ? &*m.post_press : nullptr;
@@ -152,14 +164,16 @@ void cost_post_press(Costing& c, const CostingReference& ref, const MachineChoic
   }
   // Each operation is its own pass, all at the slowest operation's speed.
   c.post_run_min = c.strokes / c.slowest_speed * c.finishing_operations;
-  double power = positive_of(post != nullptr ? post->orthotec_power_kw : std::nullopt, m.print.orthotec_power_kw, 15);
+  double power = positive_of(post != nullptr ? post->orthotec_power_kw : std::nullopt,
+                             m.print.orthotec_power_kw, 15);
   c.post_energy = round_to((c.post_setup_min + c.post_run_min) / 60 * power * electricity, 2);
 
   const double print_area = c.web_width / 1000.0 * c.total_meters;
   if (in.screen) {
     if (const Material* ink = ref.material(in.screen_ink_id)) {
       const Anilox* mesh = ref.anilox(in.screen_mesh_id);
-      double volume = mesh != nullptr ? positive_or(mesh->volume, kDefaultMeshVolume) : kDefaultMeshVolume;
+      double volume =
+          mesh != nullptr ? positive_or(mesh->volume, kDefaultMeshVolume) : kDefaultMeshVolume;
       c.has_screen_ink = true;
       c.screen_ink_name = ink->name;
       c.screen_ink_kg = in.screen_coverage / 100.0 * print_area * volume / 1000;
@@ -170,7 +184,8 @@ void cost_post_press(Costing& c, const CostingReference& ref, const MachineChoic
     if (const Material* foil = ref.material(in.hot_foil_material_id)) {
       c.has_foil = true;
       c.foil_name = foil->name;
-      c.foil_area = round_to(c.labels_per_plate * pitch, 1) / 1000 * (c.web_width / 1000.0 * c.strokes);
+      c.foil_area =
+          round_to(c.labels_per_plate * pitch, 1) / 1000 * (c.web_width / 1000.0 * c.strokes);
       c.foil_cost = round_to(c.foil_area * foil->price_per_unit.value_or(0), 2);
     }
   }
@@ -199,14 +214,15 @@ void cost_slitting(Costing& c, const MachineChoice& m, double electricity) {
   c.cycle_min = c.roll_length / c.slit_speed + c.roll_change_min;
   c.cycles = c.quantity / (per_roll * streams);
   c.slit_minutes = c.cycle_min * c.cycles;
-  double power = positive_of(m.slitting ? m.slitting->slitter_power_kw : std::nullopt, m.print.slitter_power_kw, 5);
+  double power = positive_of(m.slitting ? m.slitting->slitter_power_kw : std::nullopt,
+                             m.print.slitter_power_kw, 5);
   c.slit_energy = round_to((c.slit_setup_min + c.slit_minutes) / 60 * power * electricity, 2);
   c.slit_group = c.core_cost + c.slit_energy;
 }
 
 // Steps 1 to 11 (and the price of step 12) on validated inputs.
-Costing compute(const CalcInputs& in, const CostingReference& ref, const MachineChoice& m, const Repeat& repeat,
-                int quantity, double margin) {
+Costing compute(const CalcInputs& in, const CostingReference& ref, const MachineChoice& m,
+                const Repeat& repeat, int quantity, double margin) {
   Costing c;
   c.in = &in;
   c.quantity = quantity;
@@ -215,17 +231,19 @@ Costing compute(const CalcInputs& in, const CostingReference& ref, const Machine
   c.euro_rate = effective_euro_rate(m.finance, ref.nbu_euro_rate);
   const double electricity = positive_or(m.finance.electricity_price_kwh, 8.5);
   c.plate_price = positive_or(m.finance.cliche_price_cm2, 0.015);
-  c.layout = label_layout(repeat.repeat_length, in.label_length, in.gap_along, in.label_height, in.gap_across,
-                          in.streams);
+  c.layout = label_layout(repeat.repeat_length, in.label_length, in.gap_along, in.label_height,
+                          in.gap_across, in.streams);
   c.web_width = c.layout.web_width;
 
   const MachineProfile& print = m.print;
   const int colours = in.colors;
-  c.clean_meters = round_to(static_cast<double>(quantity) / c.layout.labels_per_repeat * repeat.repeat_length / 1000, 0);
+  c.clean_meters = round_to(
+      static_cast<double>(quantity) / c.layout.labels_per_repeat * repeat.repeat_length / 1000, 0);
   const double per_colour = positive_or(print.setup_meters_per_color, 50);
   c.setup_meters = colours == 0 ? per_colour : colours * per_colour;
-  c.splice_meters =
-      colours == 0 ? 0 : std::floor(c.clean_meters / kSpliceEveryMeters) * positive_or(print.roll_change_meters, 50);
+  c.splice_meters = colours == 0 ? 0
+                                 : std::floor(c.clean_meters / kSpliceEveryMeters) *
+                                       positive_or(print.roll_change_meters, 50);
   c.finishing_operations = (in.congreve ? 1 : 0) + (in.screen ? 1 : 0) + (in.hot_foil ? 1 : 0);
   c.waste_meters = c.finishing_operations == 0 ? 0 : 100 + 50 * (c.finishing_operations - 1);
   c.total_meters = c.clean_meters + c.setup_meters + c.splice_meters + c.waste_meters;
@@ -241,8 +259,9 @@ Costing compute(const CalcInputs& in, const CostingReference& ref, const Machine
   }
 
   if (in.new_die) {
-    c.die_price_eur = die_price_eur(c.layout.labels_per_repeat,
-                                    die_perimeter_cm(in.label_length, in.label_height, c.layout.labels_per_repeat));
+    c.die_price_eur = die_price_eur(
+        c.layout.labels_per_repeat,
+        die_perimeter_cm(in.label_length, in.label_height, c.layout.labels_per_repeat));
     c.die_cost = round_to(c.die_price_eur * c.euro_rate, 2);
   }
 
@@ -252,7 +271,8 @@ Costing compute(const CalcInputs& in, const CostingReference& ref, const Machine
 
   c.print_setup_min = colours <= 5 ? 60 : 90;
   c.print_minutes = c.total_meters / positive_or(print.print_speed_m_min, 35);
-  const double idle = positive_or(print.idle_power_kw, 20), lamp = positive_or(print.lamp_power_kw, 7);
+  const double idle = positive_or(print.idle_power_kw, 20),
+               lamp = positive_or(print.lamp_power_kw, 7);
   double kwh = c.print_setup_min / 60 * idle + c.print_minutes / 60 * (idle + colours * lamp);
   c.print_energy = round_to(kwh * electricity, 2);
 
@@ -289,23 +309,29 @@ std::string colors_json_of(const CalcInputs& in, const Costing& c) {
 
 std::string_view message_of(CalcError error) {
   switch (error) {
-    case CalcError::MissingSizeOrRepeat: return "Будь ласка, введіть розміри та рапорт!";
-    case CalcError::NoStreams: return "Введіть кількість струмків!";
-    case CalcError::LabelTooLarge: return "Етикетка занадто велика для цього рапорта!";
+    case CalcError::MissingSizeOrRepeat:
+      return "Будь ласка, введіть розміри та рапорт!";
+    case CalcError::NoStreams:
+      return "Введіть кількість струмків!";
+    case CalcError::LabelTooLarge:
+      return "Етикетка занадто велика для цього рапорта!";
     case CalcError::None:
-    case CalcError::RepeatNotFound: break;
+    case CalcError::RepeatNotFound:
+      break;
   }
   return {};
 }
 
-CalcOutcome calculate(const CalcInputs& inputs, const CostingReference& ref, const MachineChoice& machines) {
+CalcOutcome calculate(const CalcInputs& inputs, const CostingReference& ref,
+                      const MachineChoice& machines) {
   return calculate(inputs, ref, machines, inputs.quantity, inputs.margin);
 }
 
-CalcOutcome calculate(const CalcInputs& in, const CostingReference& ref, const MachineChoice& machines, int quantity,
-                      double margin) {
+CalcOutcome calculate(const CalcInputs& in, const CostingReference& ref,
+                      const MachineChoice& machines, int quantity, double margin) {
   const Repeat* repeat = nullptr;
-  if (CalcError error = validate(in, ref, &repeat); error != CalcError::None) return {std::nullopt, error};
+  if (CalcError error = validate(in, ref, &repeat); error != CalcError::None)
+    return {std::nullopt, error};
   quantity = std::max(quantity, 0);
   Costing c = compute(in, ref, machines, *repeat, quantity, margin);
 
@@ -315,11 +341,16 @@ CalcOutcome calculate(const CalcInputs& in, const CostingReference& ref, const M
   r.used_materials = c.used;
   r.total_meters = r.estimated_print_meters = c.total_meters;
   r.material_web_width = c.web_width;
-  r.estimated_print_minutes = std::max(1, static_cast<int>(c.print_setup_min + round_half_up(c.print_minutes)));
+  r.estimated_print_minutes =
+      std::max(1, static_cast<int>(c.print_setup_min + round_half_up(c.print_minutes)));
   r.estimated_post_minutes =
-      c.finishing_operations == 0 ? 0 : std::max(0, static_cast<int>(c.post_setup_min + round_half_up(c.post_run_min)));
+      c.finishing_operations == 0
+          ? 0
+          : std::max(0, static_cast<int>(c.post_setup_min + round_half_up(c.post_run_min)));
   r.estimated_slit_minutes =
-      in.slitting_on ? std::max(0, static_cast<int>(c.slit_setup_min + round_half_up(c.slit_minutes))) : 0;
+      in.slitting_on
+          ? std::max(0, static_cast<int>(c.slit_setup_min + round_half_up(c.slit_minutes)))
+          : 0;
   r.colors_json = colors_json_of(in, c);
   r.total_material_cost = c.g_materials;
   r.total_ink_cost = c.g_inks;
@@ -334,8 +365,9 @@ CalcOutcome calculate(const CalcInputs& in, const CostingReference& ref, const M
   r.orthotec_breakdown = detail::post_press_section(c);
   r.slitter_breakdown = detail::slitting_section(c);
   r.time_breakdown = detail::time_section(c);
-  r.calculations_text = detail::order_card(c, {r.inks_breakdown, r.cliche_breakdown, r.die_breakdown,
-                                               r.orthotec_breakdown, r.slitter_breakdown, r.time_breakdown});
+  r.calculations_text =
+      detail::order_card(c, {r.inks_breakdown, r.cliche_breakdown, r.die_breakdown,
+                             r.orthotec_breakdown, r.slitter_breakdown, r.time_breakdown});
   r.z = repeat->z;
   r.repeat = repeat->repeat_length;
   r.total_labels_per_rev = c.layout.labels_per_repeat;
@@ -352,8 +384,8 @@ CalcOutcome calculate(const CalcInputs& in, const CostingReference& ref, const M
   return {std::move(r), CalcError::None};
 }
 
-NetCost net_cost_for_quantity(const CalcInputs& in, const CostingReference& ref, const MachineChoice& machines,
-                              int quantity) {
+NetCost net_cost_for_quantity(const CalcInputs& in, const CostingReference& ref,
+                              const MachineChoice& machines, int quantity) {
   const Repeat* repeat = nullptr;
   if (validate(in, ref, &repeat) != CalcError::None) return {};
   Costing c = compute(in, ref, machines, *repeat, std::max(quantity, 0), in.margin);
@@ -378,11 +410,16 @@ int printer_winding(int client_scheme, int finishing_operations, bool slitting_o
 }
 
 std::string_view winding_text(int scheme) {
-  static constexpr std::string_view texts[] = {
-      "Головою вперед (Зовні)",     "Ногами вперед (Зовні)",     "Читається (Зовні)",
-      "Не читається (Зовні)",       "Головою вперед (Всередині)", "Ногами вперед (Всередині)",
-      "Читається (Всередині)",      "Не читається (Всередині)",  "Не має значення",
-      "Спеціальна"};
+  static constexpr std::string_view texts[] = {"Головою вперед (Зовні)",
+                                               "Ногами вперед (Зовні)",
+                                               "Читається (Зовні)",
+                                               "Не читається (Зовні)",
+                                               "Головою вперед (Всередині)",
+                                               "Ногами вперед (Всередині)",
+                                               "Читається (Всередині)",
+                                               "Не читається (Всередині)",
+                                               "Не має значення",
+                                               "Спеціальна"};
   return scheme >= 1 && scheme <= 10 ? texts[scheme - 1] : std::string_view{};
 }
 

@@ -15,7 +15,7 @@ namespace costing {
 struct MaterialUse {
   int material_id = 0;  // 0: the nominal calculation ink
   std::string material_name;
-  double calculated_quantity = 0;      // m² for sheet materials, kg for films and inks
+  double calculated_quantity = 0;       // m² for sheet materials, kg for films and inks
   std::optional<double> linear_meters;  // web materials only
 };
 
@@ -66,8 +66,8 @@ enum class CalcError {
   None,
   MissingSizeOrRepeat,  // "Будь ласка, введіть розміри та рапорт!"
   NoStreams,            // "Введіть кількість струмків!"
-  LabelTooLarge,        // "Етикетка занадто велика для цього рапорта!"
-  RepeatNotFound,       // a chosen repeat that is no longer listed: no message
+  LabelTooLarge,  // "Етикетка занадто велика для цього рапорта!"
+  RepeatNotFound,  // a chosen repeat that is no longer listed: no message
 };
 
 // The alert text of a validation failure; empty for RepeatNotFound.
@@ -82,9 +82,10 @@ struct [[nodiscard]] CalcOutcome {
 };
 
 // Calculates with the inputs' quantity and margin.
-CalcOutcome calculate(const CalcInputs& inputs, const CostingReference& ref, const MachineChoice& machines);
-CalcOutcome calculate(const CalcInputs& inputs, const CostingReference& ref, const MachineChoice& machines,
-                      int quantity, double margin);
+CalcOutcome calculate(const CalcInputs& inputs, const CostingReference& ref,
+                      const MachineChoice& machines);
+CalcOutcome calculate(const CalcInputs& inputs, const CostingReference& ref,
+                      const MachineChoice& machines, int quantity, double margin);
 
 struct NetCost {
   double net_cost = 0;
@@ -94,8 +95,8 @@ struct NetCost {
 // The same steps without the card, for the price matrix and the pricing modes.
 // 0 when no listed repeat is chosen, length or height is <= 0, the label does
 // not fit the repeat, or there is no stream.
-NetCost net_cost_for_quantity(const CalcInputs& inputs, const CostingReference& ref, const MachineChoice& machines,
-                              int quantity);
+NetCost net_cost_for_quantity(const CalcInputs& inputs, const CostingReference& ref,
+                              const MachineChoice& machines, int quantity);
 
 // The die price (euros) the calculator shows for these inputs: 0 without a new
 // die; nullopt when the layout gives nothing to price (the shown price stays).

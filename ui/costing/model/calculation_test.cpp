@@ -65,11 +65,12 @@ TEST(Calculation, Example1ReproducesEveryFigure) {
     EXPECT_NEAR(r.used_materials[i].calculated_quantity, 0.0967, 1e-4);
     EXPECT_FALSE(r.used_materials[i].linear_meters.has_value());
   }
-  EXPECT_EQ(r.colors_json,
-            R"([{"StationNumber":1,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""},)"
-            R"({"StationNumber":2,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""},)"
-            R"({"StationNumber":3,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""},)"
-            R"({"StationNumber":4,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""}])");
+  EXPECT_EQ(
+      r.colors_json,
+      R"([{"StationNumber":1,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""},)"
+      R"({"StationNumber":2,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""},)"
+      R"({"StationNumber":3,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""},)"
+      R"({"StationNumber":4,"InkName":"Фарба для розрахунку","AniloxId":0,"ProtocolNumber":""}])");
 }
 
 TEST(Calculation, Example2ReproducesEveryFigure) {
@@ -77,37 +78,40 @@ TEST(Calculation, Example2ReproducesEveryFigure) {
   auto out = calculate(e.inputs, e.ref, e.machines);
   ASSERT_TRUE(out) << out.message();
   const CalcResult& r = *out.result;
-  expect_figures(r, {
-                        {"web width", [](auto& r) { return r.material_web_width; }, 180},
-                        {"clean metres", [](auto& r) { return r.clean_meters; }, 508},
-                        {"setup metres", [](auto& r) { return r.setup_meters; }, 50},
-                        {"splice metres", [](auto& r) { return r.roll_change_meters; }, 0},
-                        {"waste metres", [](auto& r) { return r.orthotec_waste_meters; }, 200},
-                        {"total metres", [](auto& r) { return r.total_meters; }, 758},
-                        {"materials", [](auto& r) { return r.total_material_cost; }, 3411.00 + 409.32},
-                        {"inks", [](auto& r) { return r.total_ink_cost; }, 0},
-                        {"plates", [](auto& r) { return r.total_cliche_cost; }, 1234.44},
-                        {"die", [](auto& r) { return r.total_die_cost; }, 0},
-                        {"die price", [](auto& r) { return r.die_price_eur; }, 0},
-                        {"post-press", [](auto& r) { return r.orthotec_cost; }, 3322.19},
-                        {"slitting", [](auto& r) { return r.slitter_cost; }, 0},
-                        {"print energy", [](auto& r) { return r.total_print_energy_cost; }, 244.97},
-                        {"net cost", [](auto& r) { return r.subtotal_cost; }, 8621.92},
-                        {"client price", [](auto& r) { return r.final_client_price; }, 10777},
-                        {"print minutes", [](auto& r) { return r.estimated_print_minutes; }, 82},
-                        {"post minutes", [](auto& r) { return r.estimated_post_minutes; }, 1005},
-                        {"slit minutes", [](auto& r) { return r.estimated_slit_minutes; }, 0},
-                        {"printer winding", [](auto& r) { return r.printer_winding; }, 1},
-                    });
+  expect_figures(r,
+                 {
+                     {"web width", [](auto& r) { return r.material_web_width; }, 180},
+                     {"clean metres", [](auto& r) { return r.clean_meters; }, 508},
+                     {"setup metres", [](auto& r) { return r.setup_meters; }, 50},
+                     {"splice metres", [](auto& r) { return r.roll_change_meters; }, 0},
+                     {"waste metres", [](auto& r) { return r.orthotec_waste_meters; }, 200},
+                     {"total metres", [](auto& r) { return r.total_meters; }, 758},
+                     {"materials", [](auto& r) { return r.total_material_cost; }, 3411.00 + 409.32},
+                     {"inks", [](auto& r) { return r.total_ink_cost; }, 0},
+                     {"plates", [](auto& r) { return r.total_cliche_cost; }, 1234.44},
+                     {"die", [](auto& r) { return r.total_die_cost; }, 0},
+                     {"die price", [](auto& r) { return r.die_price_eur; }, 0},
+                     {"post-press", [](auto& r) { return r.orthotec_cost; }, 3322.19},
+                     {"slitting", [](auto& r) { return r.slitter_cost; }, 0},
+                     {"print energy", [](auto& r) { return r.total_print_energy_cost; }, 244.97},
+                     {"net cost", [](auto& r) { return r.subtotal_cost; }, 8621.92},
+                     {"client price", [](auto& r) { return r.final_client_price; }, 10777},
+                     {"print minutes", [](auto& r) { return r.estimated_print_minutes; }, 82},
+                     {"post minutes", [](auto& r) { return r.estimated_post_minutes; }, 1005},
+                     {"slit minutes", [](auto& r) { return r.estimated_slit_minutes; }, 0},
+                     {"printer winding", [](auto& r) { return r.printer_winding; }, 1},
+                 });
   ASSERT_EQ(r.used_materials.size(), 2u);
   EXPECT_DOUBLE_EQ(r.used_materials[0].calculated_quantity, 136.44);
   EXPECT_EQ(r.used_materials[1].material_name, "BOPP Прозорий 20 / 0.180");
   EXPECT_NEAR(r.used_materials[1].calculated_quantity, 2.7288, 1e-9);  // kg
   EXPECT_EQ(r.colors_json, "[]");
   // The screen ink and the foil are costed in the post-press group, not listed.
-  EXPECT_NE(r.orthotec_breakdown.find("➤ Трафарет (Фарба трафаретна біла): 0.409 кг = 368.39 грн"), std::string::npos);
-  EXPECT_NE(r.orthotec_breakdown.find("➤ Гаряча Фольга (Фольга золото): Площа 95.40 м² = 1144.80 грн"),
+  EXPECT_NE(r.orthotec_breakdown.find("➤ Трафарет (Фарба трафаретна біла): 0.409 кг = 368.39 грн"),
             std::string::npos);
+  EXPECT_NE(
+      r.orthotec_breakdown.find("➤ Гаряча Фольга (Фольга золото): Площа 95.40 м² = 1144.80 грн"),
+      std::string::npos);
 }
 
 TEST(Calculation, ValidationRefusesWithTheCalculatorsMessages) {
@@ -123,10 +127,12 @@ TEST(Calculation, ValidationRefusesWithTheCalculatorsMessages) {
        "Будь ласка, введіть розміри та рапорт!"},
       {"no repeat", [](CalcInputs& in) { in.repeat_id = ""; }, CalcError::MissingSizeOrRepeat,
        "Будь ласка, введіть розміри та рапорт!"},
-      {"no streams", [](CalcInputs& in) { in.streams = 0; }, CalcError::NoStreams, "Введіть кількість струмків!"},
-      {"label longer than the repeat", [](CalcInputs& in) { in.label_length = 700; }, CalcError::LabelTooLarge,
-       "Етикетка занадто велика для цього рапорта!"},
-      {"repeat no longer listed", [](CalcInputs& in) { in.repeat_id = "99"; }, CalcError::RepeatNotFound, ""},
+      {"no streams", [](CalcInputs& in) { in.streams = 0; }, CalcError::NoStreams,
+       "Введіть кількість струмків!"},
+      {"label longer than the repeat", [](CalcInputs& in) { in.label_length = 700; },
+       CalcError::LabelTooLarge, "Етикетка занадто велика для цього рапорта!"},
+      {"repeat no longer listed", [](CalcInputs& in) { in.repeat_id = "99"; },
+       CalcError::RepeatNotFound, ""},
   };
   for (const auto& c : cases) {
     auto e = example1();
@@ -150,9 +156,12 @@ TEST(Calculation, ExcludedGroupsCountZeroButKeepTheirQuantities) {
   EXPECT_EQ(out.result->total_print_energy_cost, 0);
   EXPECT_DOUBLE_EQ(out.result->subtotal_cost, 2762.25);  // materials are always in
   EXPECT_EQ(out.result->used_materials.size(), 5u);
-  EXPECT_NE(out.result->inks_breakdown.find("▶ Вартість (332.60 грн) — ВИМКНЕНО З РОЗРАХУНКУ"), std::string::npos);
-  EXPECT_NE(out.result->die_breakdown.find("▶ Вартість (5762.00 грн) — ВИМКНЕНО"), std::string::npos);
-  EXPECT_NE(out.result->time_breakdown.find("▶ Вартість енергії (274.72 грн) — ВИМКНЕНО"), std::string::npos);
+  EXPECT_NE(out.result->inks_breakdown.find("▶ Вартість (332.60 грн) — ВИМКНЕНО З РОЗРАХУНКУ"),
+            std::string::npos);
+  EXPECT_NE(out.result->die_breakdown.find("▶ Вартість (5762.00 грн) — ВИМКНЕНО"),
+            std::string::npos);
+  EXPECT_NE(out.result->time_breakdown.find("▶ Вартість енергії (274.72 грн) — ВИМКНЕНО"),
+            std::string::npos);
 }
 
 TEST(Calculation, PlatePriceThresholdSplitsEurosFromHryvnias) {
@@ -179,14 +188,19 @@ TEST(Calculation, PrintSetupIsLongerAboveFiveColours) {
     e.inputs.ink_rows.assign(colours, InkRow{});
     auto out = calculate(e.inputs, e.ref, e.machines);
     ASSERT_TRUE(out);
-    EXPECT_EQ(out.result->time_breakdown.rfind("⏱️ ЧАС ТА ЕЛЕКТРОЕНЕРГІЯ\n➤ Приладка: " + std::to_string(setup), 0), 0u)
+    EXPECT_EQ(out.result->time_breakdown.rfind(
+                  "⏱️ ЧАС ТА ЕЛЕКТРОЕНЕРГІЯ\n➤ Приладка: " +
+                      std::to_string(setup),
+                  0),
+              0u)
         << colours;
   }
 }
 
 TEST(Calculation, SpliceAllowancePerFullTwoThousandMetres) {
   // 9 labels per 304.8 mm: quantities chosen so the clean metres land on 3999 and 4000.
-  for (auto [quantity, clean, splices] : {std::tuple{118081, 3999, 1}, std::tuple{118110, 4000, 2}}) {
+  for (auto [quantity, clean, splices] :
+       {std::tuple{118081, 3999, 1}, std::tuple{118110, 4000, 2}}) {
     auto e = example1();
     e.inputs.quantity = quantity;
     auto out = calculate(e.inputs, e.ref, e.machines);
@@ -197,7 +211,8 @@ TEST(Calculation, SpliceAllowancePerFullTwoThousandMetres) {
 }
 
 TEST(Calculation, SlittingSpeedRangesIncludeTheirLimits) {
-  for (auto [per_roll, speed] : {std::pair{650, 60}, std::pair{651, 90}, std::pair{1500, 90}, std::pair{1501, 120}}) {
+  for (auto [per_roll, speed] :
+       {std::pair{650, 60}, std::pair{651, 90}, std::pair{1500, 90}, std::pair{1501, 120}}) {
     auto e = example1();
     e.inputs.labels_per_roll = per_roll;
     auto out = calculate(e.inputs, e.ref, e.machines);
@@ -253,15 +268,18 @@ TEST(Calculation, MissingInkAndAniloxFallBackToNominalValues) {
   EXPECT_EQ(out.result->used_materials[1].material_id, 7);
   // Unknown ids: the calculation ink at 20 € / kg and volume 5.
   EXPECT_EQ(out.result->used_materials[2].material_name, "Фарба для розрахунку");
-  EXPECT_NE(out.result->inks_breakdown.find("➤ Секція 1 (Cyan): 0.193 кг = 193.37 грн"), std::string::npos);
-  EXPECT_NE(out.result->inks_breakdown.find("➤ Секція 2 (Фарба для розрахунку): 0.097 кг = 83.15 грн"),
+  EXPECT_NE(out.result->inks_breakdown.find("➤ Секція 1 (Cyan): 0.193 кг = 193.37 грн"),
             std::string::npos);
+  EXPECT_NE(
+      out.result->inks_breakdown.find("➤ Секція 2 (Фарба для розрахунку): 0.097 кг = 83.15 грн"),
+      std::string::npos);
   EXPECT_NE(out.result->colors_json.find(R"("InkName":"Cyan","AniloxId":3)"), std::string::npos);
 }
 
 TEST(Calculation, WidthSpecificRecordGivesItsIdAndPrice) {
   auto e = example1();
-  e.ref.materials.push_back({"99", " папір напівглянець / 0.205 ", "Самоклейка", 0.205, 30.0, std::nullopt});
+  e.ref.materials.push_back(
+      {"99", " папір напівглянець / 0.205 ", "Самоклейка", 0.205, 30.0, std::nullopt});
   auto out = calculate(e.inputs, e.ref, e.machines);
   ASSERT_TRUE(out);
   EXPECT_EQ(out.result->used_materials[0].material_id, 99);
@@ -286,8 +304,8 @@ TEST(PrinterWinding, EvenRewindsTurnToTheOtherSide) {
     bool slitting;
     int printer;
   } cases[] = {
-      {1, 0, true, 1},  {1, 0, false, 5}, {5, 0, false, 1}, {4, 1, true, 8},
-      {8, 1, true, 4},  {3, 3, false, 3}, {9, 0, false, 9}, {10, 1, true, 10},
+      {1, 0, true, 1}, {1, 0, false, 5}, {5, 0, false, 1}, {4, 1, true, 8},
+      {8, 1, true, 4}, {3, 3, false, 3}, {9, 0, false, 9}, {10, 1, true, 10},
   };
   for (const auto& c : cases)
     EXPECT_EQ(printer_winding(c.client, c.operations, c.slitting), c.printer)

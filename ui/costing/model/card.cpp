@@ -11,12 +11,17 @@ namespace {
 
 const std::string kRule(40, '=');
 
-std::string money(double v) { return fixed(v, 2); }
+std::string money(double v) {
+  return fixed(v, 2);
+}
 
-std::string uk_money(double v) { return ui::fmt_uk(v, 2, 3); }
+std::string uk_money(double v) {
+  return ui::fmt_uk(v, 2, 3);
+}
 
 // "▶ <included line>" or the excluded form with the figure it would have added.
-std::string closing(bool included, const std::string& included_line, const std::string& excluded_line) {
+std::string closing(bool included, const std::string& included_line,
+                    const std::string& excluded_line) {
   return (included ? included_line : excluded_line) + "\n";
 }
 
@@ -27,8 +32,8 @@ std::string inks_section(const Costing& c) {
   std::string s = "🎨 ФАРБИ ТА ЛАКИ (ФЛЕКСО)\n";
   for (size_t i = 0; i < c.inks.size(); ++i) {
     const auto& ink = c.inks[i];
-    s += "➤ Секція " + std::to_string(i + 1) + " (" + ink.name + "): " + fixed(ink.kg, 3) + " кг = " + money(ink.cost) +
-         " грн\n";
+    s += "➤ Секція " + std::to_string(i + 1) + " (" + ink.name + "): " + fixed(ink.kg, 3) +
+         " кг = " + money(ink.cost) + " грн\n";
   }
   if (c.inks_sum > 0)
     s += closing(c.in->include.inks, "▶ Підсумок за фарби: " + money(c.inks_sum) + " грн",
@@ -39,13 +44,15 @@ std::string inks_section(const Costing& c) {
 std::string plates_section(const Costing& c) {
   if (c.in->new_cliches <= 0) return {};
   std::string s = "🖨️ КЛІШЕ (ДРУКАРСЬКІ ФОРМИ)\n";
-  s += "➤ Всього нових форм: " + std::to_string(c.in->new_cliches) + " шт (Площа: " + fixed(c.plate_area_cm2, 1) +
+  s += "➤ Всього нових форм: " + std::to_string(c.in->new_cliches) +
+       " шт (Площа: " + fixed(c.plate_area_cm2, 1) +
        " см² = " + fixed(c.plate_area_cm2 / 10000, 4) + " м²)\n";
   std::string cost = money(c.plates_cost);
-  std::string priced = c.plate_price <= 0.1
-                           ? "▶ Вартість кліше (" + fixed(c.plate_price * 10000, 0) + " €/м² x " + fixed(c.euro_rate, 2) +
-                                 " грн/€): " + cost + " грн"
-                           : "▶ Вартість кліше (" + fixed(c.plate_price, 2) + " грн/см²): " + cost + " грн";
+  std::string priced =
+      c.plate_price <= 0.1
+          ? "▶ Вартість кліше (" + fixed(c.plate_price * 10000, 0) + " €/м² x " +
+                fixed(c.euro_rate, 2) + " грн/€): " + cost + " грн"
+          : "▶ Вартість кліше (" + fixed(c.plate_price, 2) + " грн/см²): " + cost + " грн";
   s += closing(c.in->include.cliche, priced, "▶ Вартість (" + cost + " грн) — ВИМКНЕНО");
   return s;
 }
@@ -55,32 +62,35 @@ std::string die_section(const Costing& c) {
   std::string s = "🔪 ВАРТІСТЬ ВИСІЧНОГО НОЖА (ШТАНЦА)\n";
   s += "➤ Ціна: " + as_is(c.die_price_eur) + " € x " + fixed(c.euro_rate, 2) + " грн\n";
   std::string cost = money(c.die_cost);
-  s += closing(c.in->include.die, "▶ Вартість ножа: " + cost + " грн", "▶ Вартість (" + cost + " грн) — ВИМКНЕНО");
+  s += closing(c.in->include.die, "▶ Вартість ножа: " + cost + " грн",
+               "▶ Вартість (" + cost + " грн) — ВИМКНЕНО");
   return s;
 }
 
 std::string post_press_section(const Costing& c) {
   if (c.finishing_operations == 0) return {};
   std::string s = "🛠 ПОСТ-ОБРОБКА (ORTHOTEC)\n";
-  s += "➤ Крок етикетки: " + fixed(c.layout.pitch, 1) + " мм. На плиту (230мм) влазить: " +
-       std::to_string(c.labels_per_plate) + " шт\n";
+  s += "➤ Крок етикетки: " + fixed(c.layout.pitch, 1) +
+       " мм. На плиту (230мм) влазить: " + std::to_string(c.labels_per_plate) + " шт\n";
   std::string ops;
   for (const auto& op : c.operations) {
     if (!ops.empty()) ops += " + ";
-    ops += op.name + " (" + grouped(op.strokes_per_shift) + " тактів/зміну, приладка " + as_is(op.setup_min) + " хв)";
+    ops += op.name + " (" + grouped(op.strokes_per_shift) + " тактів/зміну, приладка " +
+           as_is(op.setup_min) + " хв)";
   }
   s += "➤ Операції: " + ops + "\n";
   s += "➤ Тактів всього: " + grouped(c.strokes) + " | Швидкість: " + fixed(c.slowest_speed, 1) +
        " такт/хв (мінімальна)\n";
-  s += "➤ Час приладки: " + as_is(c.post_setup_min) + " хв | Час роботи: " + as_is(round_half_up(c.post_run_min)) +
+  s += "➤ Час приладки: " + as_is(c.post_setup_min) +
+       " хв | Час роботи: " + as_is(round_half_up(c.post_run_min)) +
        " хв (всього: " + as_is(round_half_up(c.post_setup_min + c.post_run_min)) + " хв)\n";
   s += "➤ Електроенергія (Orthotec): " + money(c.post_energy) + " грн\n";
   if (c.has_screen_ink)
-    s += "➤ Трафарет (" + c.screen_ink_name + "): " + fixed(c.screen_ink_kg, 3) + " кг = " + money(c.screen_ink_cost) +
-         " грн\n";
+    s += "➤ Трафарет (" + c.screen_ink_name + "): " + fixed(c.screen_ink_kg, 3) +
+         " кг = " + money(c.screen_ink_cost) + " грн\n";
   if (c.has_foil)
-    s += "➤ Гаряча Фольга (" + c.foil_name + "): Площа " + fixed(c.foil_area, 2) + " м² = " + money(c.foil_cost) +
-         " грн\n";
+    s += "➤ Гаряча Фольга (" + c.foil_name + "): Площа " + fixed(c.foil_area, 2) +
+         " м² = " + money(c.foil_cost) + " грн\n";
   std::string group = money(c.post_group);
   s += closing(c.in->include.post_press, "▶ Загалом за Post-press: " + group + " грн",
                "▶ Вартість (" + group + " грн) — ВИМКНЕНО");
@@ -95,12 +105,15 @@ std::string slitting_section(const Costing& c) {
   s += "➤ Кількість рулонів: " + as_is(c.rolls) + " шт (Втулка: " + in.core_diameter + ")\n";
   s += "➤ Довжина 1 рулону: " + fixed(c.roll_length, 1) + " м (для " + per_roll + " ет. та кроку " +
        fixed(c.layout.pitch, 1) + " мм)\n";
-  s += "➤ Швидкість порізки: " + as_is(c.slit_speed) + " м/хв (діапазон для " + per_roll + " ет.)\n";
-  s += "➤ Час 1 циклу: " + fixed(c.cycle_min, 2) + " хв (зміна рулону: " + as_is(c.roll_change_min) + " хв)\n";
+  s +=
+      "➤ Швидкість порізки: " + as_is(c.slit_speed) + " м/хв (діапазон для " + per_roll + " ет.)\n";
+  s += "➤ Час 1 циклу: " + fixed(c.cycle_min, 2) +
+       " хв (зміна рулону: " + as_is(c.roll_change_min) + " хв)\n";
   s += "➤ Кількість циклів: " + fixed(c.cycles, 2) + "\n";
   s += "➤ Вартість втулок: " + money(c.core_cost) + " грн\n";
-  s += "➤ Час порізки: " + as_is(round_half_up(c.slit_minutes)) + " хв (Приладка: " + as_is(c.slit_setup_min) +
-       " хв) | Енергія: " + money(c.slit_energy) + " грн\n";
+  s += "➤ Час порізки: " + as_is(round_half_up(c.slit_minutes)) +
+       " хв (Приладка: " + as_is(c.slit_setup_min) + " хв) | Енергія: " + money(c.slit_energy) +
+       " грн\n";
   std::string group = money(c.slit_group);
   s += closing(in.include.slitting, "▶ Загалом за Порізку: " + group + " грн",
                "▶ Вартість (" + group + " грн) — ВИМКНЕНО");
@@ -109,7 +122,8 @@ std::string slitting_section(const Costing& c) {
 
 std::string time_section(const Costing& c) {
   std::string s = "⏱️ ЧАС ТА ЕЛЕКТРОЕНЕРГІЯ\n";
-  s += "➤ Приладка: " + as_is(c.print_setup_min) + " хв | Друк: " + fixed(c.print_minutes, 0) + " хв\n";
+  s += "➤ Приладка: " + as_is(c.print_setup_min) + " хв | Друк: " + fixed(c.print_minutes, 0) +
+       " хв\n";
   std::string cost = money(c.print_energy);
   s += closing(c.in->include.energy, "▶ Електроенергія друку: " + cost + " грн",
                "▶ Вартість енергії (" + cost + " грн) — ВИМКНЕНО");
@@ -126,14 +140,16 @@ std::string order_card(const Costing& c, const std::vector<std::string>& section
   s += "➤ Розмір: " + as_is(in.label_length) + "x" + as_is(in.label_height) + " мм\n";
   s += "➤ Тираж: " + grouped(c.quantity) + " шт.\n";
   s += "\n";
-  s += "Друкарський рапорт: Z " + std::to_string(c.repeat.z) + " (" + fixed(c.repeat.repeat_length, 1) + " мм)\n";
-  s += "➤ Висічний ніж: " + (in.new_die ? std::string("Новий штамп") : text_or(in.die_name, "Існуючий")) + "\n";
+  s += "Друкарський рапорт: Z " + std::to_string(c.repeat.z) + " (" +
+       fixed(c.repeat.repeat_length, 1) + " мм)\n";
+  s += "➤ Висічний ніж: " +
+       (in.new_die ? std::string("Новий штамп") : text_or(in.die_name, "Існуючий")) + "\n";
   s += "➤ Кількість етикеток на рапорті: " + std::to_string(c.layout.labels_per_repeat) + " шт. (" +
        std::to_string(in.streams) + " струмків)\n";
   s += "🔄 НАМОТКА ДЛЯ ДРУКАРЯ: №" + std::to_string(c.printer_winding) + " (" +
        text_or(winding_text(c.printer_winding), "Невідомо") + ")\n";
-  s += "     (Клієнт отримає: №" + std::to_string(in.winding) + " - " + text_or(winding_text(in.winding), "Невідомо") +
-       ")\n";
+  s += "     (Клієнт отримає: №" + std::to_string(in.winding) + " - " +
+       text_or(winding_text(in.winding), "Невідомо") + ")\n";
   s += "\n";
   s += "📦 РОЗРАХУНОК МЕТРАЖУ\n";
   s += "➤ Чистий метраж: " + as_is(c.clean_meters) + " м\n";
@@ -146,8 +162,9 @@ std::string order_card(const Costing& c, const std::vector<std::string>& section
   if (c.materials.empty()) s += "➤ Основні матеріали не обрано\n";
   for (const auto& m : c.materials) {
     s += "➤ " + m.slot_label + ": " + m.name + "\n";
-    std::string details = m.film ? "Вага: " + fixed(m.quantity, 2) + " кг | " + money(m.price) + " грн/кг"
-                                 : "Площа: " + fixed(m.quantity, 2) + " м² | " + money(m.price) + " грн/м²";
+    std::string details =
+        m.film ? "Вага: " + fixed(m.quantity, 2) + " кг | " + money(m.price) + " грн/кг"
+               : "Площа: " + fixed(m.quantity, 2) + " м² | " + money(m.price) + " грн/м²";
     s += "     (" + as_is(m.width) + " мм) | " + details + " = " + money(m.cost) + " грн\n";
   }
   if (c.materials_sum > 0) s += "▶ Підсумок за матеріали: " + money(c.materials_sum) + " грн\n";
@@ -158,7 +175,8 @@ std::string order_card(const Costing& c, const std::vector<std::string>& section
   s += "💵 ЧИСТА СОБІВАРТІСТЬ: " + uk_money(c.net_cost) + " грн\n";
   s += "📈 Націнка " + fixed(c.margin, 1) + "%: " + uk_money(c.markup) + " грн\n";
   s += kRule + "\n";
-  s += "🏆 ЦІНА ДЛЯ КЛІЄНТА: " + ui::fmt_uk(c.client_price, 0, 0) + " грн (" + fixed(c.price_per_label, 4) + " грн/шт)";
+  s += "🏆 ЦІНА ДЛЯ КЛІЄНТА: " + ui::fmt_uk(c.client_price, 0, 0) + " грн (" +
+       fixed(c.price_per_label, 4) + " грн/шт)";
   return s;
 }
 

@@ -15,7 +15,11 @@ std::string as_is(double value);
 // Digit grouping of the plant's display locale (uk-UA), up to 3 decimals.
 std::string grouped(double value);
 
-inline double round_to(double value, int decimals) { return ui::round_half_away(value, decimals); }
-inline std::string fixed(double value, int decimals) { return ui::fmt_fixed(value, decimals); }
+inline double round_to(double value, int decimals) {
+  return ui::round_half_away(value, decimals);
+}
+inline std::string fixed(double value, int decimals) {
+  return ui::fmt_fixed(value, decimals);
+}
 
 }  // namespace costing

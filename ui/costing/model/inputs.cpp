@@ -37,7 +37,9 @@ struct SnapshotReader {
   }
 };
 
-int at_least(int value, int minimum) { return value < minimum ? minimum : value; }
+int at_least(int value, int minimum) {
+  return value < minimum ? minimum : value;
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ int colour_limit(std::optional<double> max_colors) {
 }
 
 std::string too_many_colours_message(int limit) {
-  return "Кількість фарб не може бути більшою, ніж вказано в профілі машини (" + std::to_string(limit) + ")!";
+  return "Кількість фарб не може бути більшою, ніж вказано в профілі машини (" +
+         std::to_string(limit) + ")!";
 }
 
 bool set_colour_count(CalcInputs& in, int count, std::optional<double> max_colors) {
@@ -120,7 +123,8 @@ CalcInputs inputs_from_snapshot(const Json& snapshot, StoredZero zero, CalcInput
 
 Json snapshot_of(const CalcInputs& in) {
   Json rows = Json::array();
-  for (const auto& r : in.ink_rows) rows.push_back({{"inkId", r.ink_id}, {"aniloxId", r.anilox_id}, {"coverage", r.coverage}});
+  for (const auto& r : in.ink_rows)
+    rows.push_back({{"inkId", r.ink_id}, {"aniloxId", r.anilox_id}, {"coverage", r.coverage}});
   return Json{{"selectedClient", in.client},
               {"orderName", in.order_name},
               {"quantity", in.quantity},

@@ -8,7 +8,8 @@ namespace costing {
 namespace {
 
 TEST(Snapshot, StoredZerosComeBackAsDefaultsWhenLoadingADraft) {
-  auto snap = Json::parse(R"({"gapFormat":0,"marginPercent":0,"quantity":0,"labelsAcross":0,"orthotecScreenCov":0,
+  auto snap = Json::parse(
+      R"({"gapFormat":0,"marginPercent":0,"quantity":0,"labelsAcross":0,"orthotecScreenCov":0,
                              "chkNewDie":false,"windingOrientation":0,"coreDiameter":"","selectedRaportId":""})");
   CalcInputs in = inputs_from_snapshot(snap, StoredZero::TakesDefault);
   EXPECT_EQ(in.gap_across, 4);
@@ -32,7 +33,8 @@ TEST(Snapshot, KeptZerosAreTakenLiterally) {
 }
 
 TEST(Snapshot, ReadsTextIdsNumericTextsAndInkRows) {
-  auto snap = Json::parse(R"({"selectedClient":"ТОВ Сік","orderName":"Сік","quantity":"25000","material1Id":12,
+  auto snap = Json::parse(
+      R"({"selectedClient":"ТОВ Сік","orderName":"Сік","quantity":"25000","material1Id":12,
       "selectedRaportId":"5","lengthRepeat":"100.5","heightFormat":60,"labelsPerRoll":0,"tubePrice":"abc",
       "chkOrthotecScreen":true,"orthotecScreenMeshId":"4","runType":"Повтор",
       "inkRows":[{"inkId":"7","aniloxId":3,"coverage":0},{"inkId":"","aniloxId":"","coverage":"x"},"bad"]})");
@@ -110,14 +112,16 @@ TEST(ColourCount, StationsFollowAndPlatesAreNeverLowered) {
   EXPECT_EQ(in.new_cliches, 8);
   EXPECT_TRUE(set_colour_count(in, 11, std::nullopt));  // no maxColors: 10
   EXPECT_EQ(in.colors, 10);
-  EXPECT_EQ(too_many_colours_message(8), "Кількість фарб не може бути більшою, ніж вказано в профілі машини (8)!");
+  EXPECT_EQ(too_many_colours_message(8),
+            "Кількість фарб не може бути більшою, ніж вказано в профілі машини (8)!");
 }
 
 TEST(Reference, ReadsEitherCaseAndNumericTexts) {
   auto ref = CostingReference::from_json(
       Json::parse(R"([{"Id":4,"MachineName":"Slit","Category":"Порізка","SlitterSpeed1":"70"}])"),
       Json::parse(R"([{"id":"12","Name":"Папір","pricePerUnit":"25.5","thickness":null}])"),
-      Json::parse(R"([{"id":3,"lineature":400,"Volume":"3.5"}])"), Json::parse(R"([{"id":5,"Z":"96","repeatLength":304.8}])"));
+      Json::parse(R"([{"id":3,"lineature":400,"Volume":"3.5"}])"),
+      Json::parse(R"([{"id":5,"Z":"96","repeatLength":304.8}])"));
   ASSERT_EQ(ref.profiles.size(), 1u);
   EXPECT_EQ(ref.profiles[0].kind(), MachineKind::Slitting);
   EXPECT_EQ(ref.profiles[0].slitter_speed1, 70);

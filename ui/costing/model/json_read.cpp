@@ -10,7 +10,9 @@ namespace costing {
 // Thin adapters over the engine's readers: the cost model needs to tell a
 // missing value from a stored one, which the fallback-taking readers hide.
 
-const Json* field(const Json& record, std::string_view key) { return ui::jget(record, key); }
+const Json* field(const Json& record, std::string_view key) {
+  return ui::jget(record, key);
+}
 
 std::optional<double> number_of(const Json* value) {
   if (value == nullptr) return std::nullopt;
@@ -28,7 +30,9 @@ std::optional<double> number_field(const Json& record, std::string_view key) {
   return number_of(field(record, key));
 }
 
-std::string text_field(const Json& record, std::string_view key) { return ui::jtext(record, key); }
+std::string text_field(const Json& record, std::string_view key) {
+  return ui::jtext(record, key);
+}
 
 std::optional<bool> flag_field(const Json& record, std::string_view key) {
   const Json* v = field(record, key);

@@ -2,7 +2,6 @@
 // Reading server records: keys in lowerCamelCase, also accepted with an upper-case
 // first letter; numbers may come as numbers or as numeric texts.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>

@@ -23,8 +23,8 @@ int web_width_mm(double label_height, double gap_across, int streams) {
   return static_cast<int>(round_half_up(raw / 5) * 5);
 }
 
-Layout label_layout(double repeat_length, double label_length, double gap_along, double label_height,
-                    double gap_across, int streams) {
+Layout label_layout(double repeat_length, double label_length, double gap_along,
+                    double label_height, double gap_across, int streams) {
   Layout l;
   l.pitch = label_length + gap_along;
   l.labels_around = labels_around(repeat_length, l.pitch);

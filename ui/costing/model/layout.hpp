@@ -19,8 +19,8 @@ struct Layout {
   int web_width = 0;          // mm
 };
 
-Layout label_layout(double repeat_length, double label_length, double gap_along, double label_height,
-                    double gap_across, int streams);
+Layout label_layout(double repeat_length, double label_length, double gap_along,
+                    double label_height, double gap_across, int streams);
 
 // Labels around the repeat: repeat length / pitch, rounded (not truncated).
 int labels_around(double repeat_length, double pitch);

@@ -6,7 +6,7 @@ namespace costing {
 namespace {
 
 TEST(Layout, LabelsAroundAreRoundedNotTruncated) {
-  EXPECT_EQ(labels_around(330, 90), 4);      // 3.67
+  EXPECT_EQ(labels_around(330, 90), 4);       // 3.67
   EXPECT_EQ(labels_around(304.8, 101.6), 3);  // exactly 3
   EXPECT_EQ(labels_around(300, 120), 3);      // 2.5: halves up
   EXPECT_EQ(labels_around(330, 700), 0);      // does not fit
@@ -18,7 +18,8 @@ TEST(Layout, WebWidthToTheNearestFiveMillimetres) {
     int streams;
     int width;
   } cases[] = {{3, 175}, {2, 120}, {1, 65}};
-  for (const auto& c : cases) EXPECT_EQ(web_width_mm(50, 4, c.streams), c.width) << c.streams << " streams";
+  for (const auto& c : cases)
+    EXPECT_EQ(web_width_mm(50, 4, c.streams), c.width) << c.streams << " streams";
   EXPECT_EQ(web_width_mm(60, 4, 3), 205);
   EXPECT_EQ(web_width_mm(52.5, 4, 1), 70);  // 67.5 rounds up
   EXPECT_EQ(web_width_mm(51, 4, 1), 65);    // 66 rounds down

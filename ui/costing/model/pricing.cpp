@@ -23,8 +23,8 @@ std::optional<double> margin_after_change(const CalcInputs& in, const CostingRef
   return margin_for_price(in.price_per_label, quantity, net);
 }
 
-MatrixRow matrix_row(const CalcInputs& in, const CostingReference& ref, const MachineChoice& machines, int quantity,
-                     double margin) {
+MatrixRow matrix_row(const CalcInputs& in, const CostingReference& ref,
+                     const MachineChoice& machines, int quantity, double margin) {
   MatrixRow row;
   row.quantity = quantity < 0 ? 0 : quantity;
   row.margin = margin;
@@ -35,9 +35,10 @@ MatrixRow matrix_row(const CalcInputs& in, const CostingReference& ref, const Ma
 
 MatrixRow with_entered_price(MatrixRow row, double price_per_label) {
   row.price_per_label = price_per_label;
-  row.margin = row.net_cost != 0
-                   ? round_to((price_per_label * row.quantity - row.net_cost) / row.net_cost * 100, 2)
-                   : 0;
+  row.margin =
+      row.net_cost != 0
+          ? round_to((price_per_label * row.quantity - row.net_cost) / row.net_cost * 100, 2)
+          : 0;
   return row;
 }
 

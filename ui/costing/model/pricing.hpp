@@ -25,7 +25,8 @@ double price_for_margin(double net_cost, double margin, int quantity);
 std::optional<double> margin_after_change(const CalcInputs& inputs, const CostingReference& ref,
                                           const MachineChoice& machines, int quantity);
 
-inline constexpr std::array<int, 8> kMatrixQuantities = {10000, 25000, 50000, 100000, 150000, 250000, 500000, 1000000};
+inline constexpr std::array<int, 8> kMatrixQuantities = {10000,  25000,  50000,  100000,
+                                                         150000, 250000, 500000, 1000000};
 
 struct MatrixRow {
   int quantity = 0;
@@ -37,14 +38,17 @@ struct MatrixRow {
   double sales_from_margin() const { return net_cost * (1 + margin / 100); }  // table 1
   double sales_from_price() const { return price_per_label * quantity; }      // table 2
   // Gross income over net cost, %, from the entered price (table 2); 0 without a net cost.
-  double real_margin() const { return net_cost > 0 ? (sales_from_price() - net_cost) / net_cost * 100 : 0; }
+  double real_margin() const {
+    return net_cost > 0 ? (sales_from_price() - net_cost) / net_cost * 100 : 0;
+  }
 };
 
-inline constexpr std::string_view kMatrixNeedsLayout = "Спочатку введіть розміри та оберіть рапорт!";
+inline constexpr std::string_view kMatrixNeedsLayout =
+    "Спочатку введіть розміри та оберіть рапорт!";
 
 // One row for a run length at a margin, net cost from the current inputs.
-MatrixRow matrix_row(const CalcInputs& inputs, const CostingReference& ref, const MachineChoice& machines,
-                     int quantity, double margin);
+MatrixRow matrix_row(const CalcInputs& inputs, const CostingReference& ref,
+                     const MachineChoice& machines, int quantity, double margin);
 
 // A row whose price per label was typed (table 2): the margin follows, 2 decimals.
 MatrixRow with_entered_price(MatrixRow row, double price_per_label);

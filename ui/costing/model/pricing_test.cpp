@@ -46,13 +46,16 @@ TEST(PriceMatrix, EightRunLengthsAtTheCurrentMargin) {
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].quantity, kMatrixQuantities[i]);
     EXPECT_EQ(rows[i].margin, 30);
-    EXPECT_NEAR(rows[i].net_cost, net_cost_for_quantity(e.inputs, e.ref, e.machines, rows[i].quantity).net_cost, 1e-9);
+    EXPECT_NEAR(rows[i].net_cost,
+                net_cost_for_quantity(e.inputs, e.ref, e.machines, rows[i].quantity).net_cost,
+                1e-9);
     EXPECT_EQ(rows[i].price_per_label, price_for_margin(rows[i].net_cost, 30, rows[i].quantity));
   }
   EXPECT_NEAR(rows[0].net_cost, 11075.35, 1e-6);
   EXPECT_EQ(rows[0].price_per_label, 1.4398);
   // Larger runs spread the die and plates: the cost per label falls.
-  for (size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i].net_cost_per_label(), rows[i - 1].net_cost_per_label());
+  for (size_t i = 1; i < rows.size(); ++i)
+    EXPECT_LT(rows[i].net_cost_per_label(), rows[i - 1].net_cost_per_label());
 
   e.inputs.repeat_id = "";
   EXPECT_TRUE(price_matrix(e.inputs, e.ref, e.machines).empty());

@@ -8,7 +8,9 @@ namespace costing {
 
 namespace {
 
-std::string id_of(const Json& record) { return std::string(trim(text_field(record, "id"))); }
+std::string id_of(const Json& record) {
+  return std::string(trim(text_field(record, "id")));
+}
 
 template <class T, class Read>
 std::vector<T> list_of(const Json& array, Read read) {
@@ -118,8 +120,8 @@ Repeat repeat_from_json(const Json& r) {
   return x;
 }
 
-CostingReference CostingReference::from_json(const Json& profiles, const Json& materials, const Json& aniloxes,
-                                             const Json& raports) {
+CostingReference CostingReference::from_json(const Json& profiles, const Json& materials,
+                                             const Json& aniloxes, const Json& raports) {
   CostingReference ref;
   ref.profiles = list_of<MachineProfile>(profiles, machine_profile_from_json);
   ref.materials = list_of<Material>(materials, material_from_json);
@@ -128,9 +130,15 @@ CostingReference CostingReference::from_json(const Json& profiles, const Json& m
   return ref;
 }
 
-const Material* CostingReference::material(std::string_view id) const { return by_id(materials, id); }
-const Anilox* CostingReference::anilox(std::string_view id) const { return by_id(aniloxes, id); }
-const Repeat* CostingReference::repeat(std::string_view id) const { return by_id(repeats, id); }
+const Material* CostingReference::material(std::string_view id) const {
+  return by_id(materials, id);
+}
+const Anilox* CostingReference::anilox(std::string_view id) const {
+  return by_id(aniloxes, id);
+}
+const Repeat* CostingReference::repeat(std::string_view id) const {
+  return by_id(repeats, id);
+}
 
 const Material* CostingReference::material_named(std::string_view name) const {
   std::string wanted = lower(trim(name));
@@ -149,7 +157,8 @@ const MachineProfile* CostingReference::profile(int id) const {
   return nullptr;
 }
 
-std::vector<MachineProfile> profiles_of_kind(const std::vector<MachineProfile>& profiles, MachineKind kind) {
+std::vector<MachineProfile> profiles_of_kind(const std::vector<MachineProfile>& profiles,
+                                             MachineKind kind) {
   std::vector<MachineProfile> out;
   for (const auto& p : profiles)
     if (p.kind() == kind) out.push_back(p);

@@ -92,10 +92,10 @@ struct CostingReference {
   std::optional<double> nbu_euro_rate;  // unknown until the rate request answers
 
   // Arrays as the server answers them; anything that is not an array is an empty list.
-  static CostingReference from_json(const Json& profiles, const Json& materials, const Json& aniloxes,
-                                    const Json& raports);
+  static CostingReference from_json(const Json& profiles, const Json& materials,
+                                    const Json& aniloxes, const Json& raports);
 
-  const Material* material(std::string_view id) const;  // nullptr: not chosen or not found
+  const Material* material(std::string_view id) const;          // nullptr: not chosen or not found
   const Material* material_named(std::string_view name) const;  // case and blanks ignored
   const Anilox* anilox(std::string_view id) const;
   const Repeat* repeat(std::string_view id) const;
@@ -115,7 +115,8 @@ struct MachineChoice {
 // constants from profile 1, else the first print profile.
 MachineChoice default_machines(const std::vector<MachineProfile>& profiles);
 
-std::vector<MachineProfile> profiles_of_kind(const std::vector<MachineProfile>& profiles, MachineKind kind);
+std::vector<MachineProfile> profiles_of_kind(const std::vector<MachineProfile>& profiles,
+                                             MachineKind kind);
 
 // Profile 1, else the first print profile, else the built-in profile.
 MachineProfile financial_source(const std::vector<MachineProfile>& profiles);

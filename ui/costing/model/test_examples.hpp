@@ -5,7 +5,10 @@
 
 namespace costing::testing {
 
-inline Json example_raports() { return Json::parse(R"([{"id":3,"z":88,"repeatLength":279.4},{"id":5,"z":96,"repeatLength":304.8}])"); }
+inline Json example_raports() {
+  return Json::parse(
+      R"([{"id":3,"z":88,"repeatLength":279.4},{"id":5,"z":96,"repeatLength":304.8}])");
+}
 
 struct Example {
   CalcInputs inputs;

@@ -24,8 +24,8 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t lower_code(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
-  if (c >= 0x0410 && c <= 0x042F) return c + 0x20;  // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;  // Ѐ..Џ (Є, І, Ї, Ё)
+  if (c >= 0x0410 && c <= 0x042F) return c + 0x20;             // А..Я
+  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;             // Ѐ..Џ (Є, І, Ї, Ё)
   if (c >= 0x0460 && c <= 0x04FF && c % 2 == 0) return c + 1;  // Ґ and the other pairs
   return c;
 }

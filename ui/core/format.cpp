@@ -44,12 +44,14 @@ ShortestDecimal shortest_decimal(double v) {
   ShortestDecimal out;
   v = std::fabs(v);
   if (v == 0 || !std::isfinite(v)) {
-    out.digits = "0";
+    out.digits.assign(1, '0');
     out.point = 1;
     return out;
   }
   char buf[40];
-  for (int precision = 1; precision <= 17; ++precision) {
+  // 15 significant digits always read back when a shorter form exists (its
+  // trailing zeros are trimmed below); only a few doubles need 16 or 17.
+  for (int precision = 15; precision <= 17; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
     if (std::strtod(buf, nullptr) == v) break;
   }
@@ -152,7 +154,9 @@ std::string fmt_grouped(std::int64_t v) {
   std::string digits = std::to_string(v);
   bool negative = !digits.empty() && digits[0] == '-';
   if (negative) digits.erase(0, 1);
-  return (negative ? "-" : "") + group(digits);
+  std::string out = negative ? "-" : "";
+  out += group(digits);
+  return out;
 }
 
 std::string fmt_date_dmy(int year, int month, int day) {

@@ -51,8 +51,12 @@ std::string js_number_text(double v) {
     out = "0." + std::string(-n, '0') + digits;
   } else {
     out = digits.substr(0, 1);
-    if (k > 1) out += "." + digits.substr(1);
-    out += (n - 1 >= 0 ? "e+" : "e-") + std::to_string(std::abs(n - 1));
+    if (k > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += n - 1 >= 0 ? "e+" : "e-";
+    out += std::to_string(std::abs(n - 1));
   }
   return negative ? "-" + out : out;
 }

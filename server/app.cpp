@@ -36,14 +36,12 @@ std::vector<store::Migration> all_migrations() {
   return migrations_of(families);
 }
 
-Result<std::unique_ptr<App>> App::create(Settings settings, std::vector<Family> families,
-                                         Say say) {
+Result<std::unique_ptr<App>> App::create(Settings settings, std::vector<Family> families, Say say) {
   using R = Result<std::unique_ptr<App>>;
   std::unique_ptr<App> app(new App());
   app->m_settings = std::move(settings);
-  app->m_say = say ? std::move(say) : [](const std::string& line) {
-    std::cout << line << std::endl;
-  };
+  app->m_say =
+      say ? std::move(say) : [](const std::string& line) { std::cout << line << std::endl; };
   families.insert(families.begin(), app_family());
 
   auto store = store::Store::open(app->m_settings.db, migrations_of(families));
@@ -67,7 +65,8 @@ Result<std::unique_ptr<App>> App::create(Settings settings, std::vector<Family> 
 void App::seed(const std::vector<Family>& families) {
   auto& store = *m_store;
   if (store.created_fresh() && m_settings.demo) {
-    store.write([](store::Tx& tx) { tx.run("INSERT INTO app_meta (key, value) VALUES ('demo', '1')"); });
+    store.write(
+        [](store::Tx& tx) { tx.run("INSERT INTO app_meta (key, value) VALUES ('demo', '1')"); });
   }
   bool demo_db = store.read([](store::Connection& db) { return meta_flag(db, "demo"); });
   if (!m_settings.demo) return;
@@ -96,7 +95,9 @@ void App::seed(const std::vector<Family>& families) {
   }
 }
 
-App::~App() { stop(); }
+App::~App() {
+  stop();
+}
 
 Result<std::uint16_t> App::start() {
   http::ServerOptions options;

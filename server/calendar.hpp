@@ -18,9 +18,9 @@ struct Date {
   static Date today_local();
   Date plus(std::int64_t n) const { return from_days(days() + n); }
 
-  std::string iso() const;       // 2026-12-20, the stored form
-  std::string compact() const;   // 20261220, the request form
-  std::string dotted() const;    // 20.12.2026, the NBU's answer form
+  std::string iso() const;      // 2026-12-20, the stored form
+  std::string compact() const;  // 20261220, the request form
+  std::string dotted() const;   // 20.12.2026, the NBU's answer form
 
   friend bool operator==(const Date&, const Date&) = default;
 };

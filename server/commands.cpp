@@ -13,8 +13,10 @@ int run_command(const std::vector<std::string>& all, std::istream& in, std::ostr
   std::string db = process_environment()("TEVARO_DB").value_or("var/tevaro.db");
   std::vector<std::string> args;
   for (std::size_t i = 1; i < all.size(); ++i) {
-    if (all[i] == "--db" && i + 1 < all.size()) db = all[++i];
-    else args.push_back(all[i]);
+    if (all[i] == "--db" && i + 1 < all.size())
+      db = all[++i];
+    else
+      args.push_back(all[i]);
   }
   try {
     auto store = store::Store::open(db, all_migrations());

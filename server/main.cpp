@@ -46,10 +46,10 @@ int serve(const std::vector<std::string>& args) {
     std::cerr << "tevaro-server: " << port.error() << std::endl;
     return 1;
   }
-  std::string host = settings->host.find(':') != std::string::npos ? "[" + settings->host + "]"
-                                                                    : settings->host;
-  std::cout << "Tevaro plant server listening on " << (settings->tls() ? "https" : "http")
-            << "://" << host << ":" << *port << "/tevaro-web/" << std::endl;
+  std::string host =
+      settings->host.find(':') != std::string::npos ? "[" + settings->host + "]" : settings->host;
+  std::cout << "Tevaro plant server listening on " << (settings->tls() ? "https" : "http") << "://"
+            << host << ":" << *port << "/tevaro-web/" << std::endl;
 
   int received = 0;
   sigwait(&signals, &received);

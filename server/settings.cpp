@@ -31,7 +31,9 @@ bool parse_listen(const std::string& text, std::string& host, std::uint16_t& por
 
 namespace {
 
-bool truthy(const std::string& v) { return v == "1" || v == "true" || v == "yes" || v == "on"; }
+bool truthy(const std::string& v) {
+  return v == "1" || v == "true" || v == "yes" || v == "on";
+}
 
 }  // namespace
 
@@ -62,17 +64,28 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       return true;
     };
     bool ok = true;
-    if (a == "--listen") ok = value(listen);
-    else if (a == "--db") ok = value(db);
-    else if (a == "--web") ok = value(web);
-    else if (a == "--tls-cert") ok = value(s.tls_cert);
-    else if (a == "--tls-key") ok = value(s.tls_key);
-    else if (a == "--demo") s.demo = true;
-    else if (a == "--2fa-command") ok = value(s.two_fa_command);
-    else if (a == "--2fa-webhook") ok = value(s.two_fa_webhook);
-    else if (a == "--nbu-url") ok = value(s.nbu_url);
-    else if (a == "--nbu-interval") ok = value(interval);
-    else return R::failure("невідомий параметр " + a);
+    if (a == "--listen")
+      ok = value(listen);
+    else if (a == "--db")
+      ok = value(db);
+    else if (a == "--web")
+      ok = value(web);
+    else if (a == "--tls-cert")
+      ok = value(s.tls_cert);
+    else if (a == "--tls-key")
+      ok = value(s.tls_key);
+    else if (a == "--demo")
+      s.demo = true;
+    else if (a == "--2fa-command")
+      ok = value(s.two_fa_command);
+    else if (a == "--2fa-webhook")
+      ok = value(s.two_fa_webhook);
+    else if (a == "--nbu-url")
+      ok = value(s.nbu_url);
+    else if (a == "--nbu-interval")
+      ok = value(interval);
+    else
+      return R::failure("невідомий параметр " + a);
     if (!ok) return R::failure("параметр " + a + " потребує значення");
   }
   if (!listen.empty() && !parse_listen(listen, s.host, s.port)) {

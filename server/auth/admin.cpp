@@ -42,8 +42,10 @@ int user_command(store::Store& store, const std::vector<std::string>& args, std:
   if (verb == "add" && args.size() >= 2) {
     std::string role, target;
     for (std::size_t i = 2; i < args.size(); ++i) {
-      if (args[i] == "--role" && i + 1 < args.size()) role = args[++i];
-      else if (args[i] == "--2fa" && i + 1 < args.size()) target = args[++i];
+      if (args[i] == "--role" && i + 1 < args.size())
+        role = args[++i];
+      else if (args[i] == "--2fa" && i + 1 < args.size())
+        target = args[++i];
       else {
         err << "невідомий параметр " << args[i] << "\n";
         return 2;
@@ -57,7 +59,8 @@ int user_command(store::Store& store, const std::vector<std::string>& args, std:
     }
     std::string password;
     if (!read_password(in, password, err)) return 2;
-    auto added = store.write([&](store::Tx& tx) { return add_user(tx, args[1], role, password, target); });
+    auto added =
+        store.write([&](store::Tx& tx) { return add_user(tx, args[1], role, password, target); });
     if (!added) {
       err << added.error() << "\n";
       return 1;
@@ -78,7 +81,8 @@ int user_command(store::Store& store, const std::vector<std::string>& args, std:
   }
   if (verb == "2fa" && args.size() >= 3) {
     std::string target;
-    if (args[2] == "on" && args.size() == 4 && !args[3].empty()) target = args[3];
+    if (args[2] == "on" && args.size() == 4 && !args[3].empty())
+      target = args[3];
     else if (!(args[2] == "off" && args.size() == 3)) {
       err << "очікується: user 2fa NAME on TARGET|off\n";
       return 2;

@@ -76,7 +76,8 @@ void seed_users(SeedContext& seed) {
 
 std::string readable_password(std::size_t length) {
   ensure_sodium();
-  static constexpr std::string_view kAlphabet = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  static constexpr std::string_view kAlphabet =
+      "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string out;
   for (std::size_t i = 0; i < length; ++i) {
     out.push_back(kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))]);
@@ -94,12 +95,13 @@ Family family() {
     http::RouteOptions open;
     open.public_route = true;
     ctx.router.add("GET", "/api/Login", reachability, open);
-    ctx.router.add("POST", "/api/Login", [gate](http::Request& r) { return login(*gate, r); }, open);
+    ctx.router.add(
+        "POST", "/api/Login", [gate](http::Request& r) { return login(*gate, r); }, open);
     ctx.router.add(
         "POST", "/api/Login/verify-2fa",
         [gate](http::Request& r) { return verify_second_factor(*gate, r); }, open);
-    ctx.router.add("POST", "/api/Login/logout", [gate](http::Request& r) { return logout(*gate, r); },
-                   open);
+    ctx.router.add(
+        "POST", "/api/Login/logout", [gate](http::Request& r) { return logout(*gate, r); }, open);
     ctx.router.set_pre_routing([gate](http::Request& r, const http::RouteOptions* route) {
       return admit(*gate, r, route);
     });

@@ -32,7 +32,9 @@ bool unsafe_method(const std::string& method) {
 
 }  // namespace
 
-http::Response reachability(http::Request&) { return http::json({{"status", "ok"}}); }
+http::Response reachability(http::Request&) {
+  return http::json({{"status", "ok"}});
+}
 
 http::Response login(Gate& gate, http::Request& request) {
   auto body = http::JsonBody::parse(request);
@@ -58,7 +60,8 @@ http::Response login(Gate& gate, http::Request& request) {
   }
   gate.throttle.succeeded(key);
 
-  if (!user->second_factor) return open_session_answer(gate, request, *user, {{"require2FA", false}});
+  if (!user->second_factor)
+    return open_session_answer(gate, request, *user, {{"require2FA", false}});
 
   std::string code = new_code();
   auto now = gate.clock.now();
@@ -92,8 +95,8 @@ http::Response verify_second_factor(Gate& gate, http::Request& request) {
     case V::accepted:
       break;
   }
-  auto user = gate.store.read(
-      [&](store::Connection& db) { return find_user_by_id(db, check.user_id); });
+  auto user =
+      gate.store.read([&](store::Connection& db) { return find_user_by_id(db, check.user_id); });
   if (!user) return http::text(401, kCodeExpired);
   return open_session_answer(gate, request, *user, nlohmann::json::object());
 }
@@ -101,8 +104,7 @@ http::Response verify_second_factor(Gate& gate, http::Request& request) {
 http::Response logout(Gate& gate, http::Request& request) {
   std::string token = request.cookie(session_cookie_name(request.tls));
   if (!token.empty()) gate.store.write([&](store::Tx& tx) { end_session(tx, token); });
-  return http::json({{"status", "ok"}})
-      .header("Set-Cookie", cleared_session_cookie(request.tls));
+  return http::json({{"status", "ok"}}).header("Set-Cookie", cleared_session_cookie(request.tls));
 }
 
 std::optional<http::Response> admit(Gate& gate, http::Request& request,

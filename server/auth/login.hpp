@@ -18,7 +18,8 @@ namespace tevaro::auth {
 inline constexpr const char* kWrongCredentials = "Невірний логін або пароль";
 inline constexpr const char* kWrongCode = "Невірний код підтвердження";
 inline constexpr const char* kCodeExpired = "Код підтвердження застарів. Увійдіть знову.";
-inline constexpr const char* kTooManyCodes = "Забагато невдалих спроб введення коду. Увійдіть знову.";
+inline constexpr const char* kTooManyCodes =
+    "Забагато невдалих спроб введення коду. Увійдіть знову.";
 inline constexpr const char* kThrottled = "Забагато спроб входу. Спробуйте пізніше.";
 inline constexpr const char* kDeliveryFailed =
     "Не вдалося надіслати код підтвердження. Спробуйте пізніше.";

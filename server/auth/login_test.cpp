@@ -1,3 +1,5 @@
+#include "server/auth/login.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/auth/login.hpp"
 #include "server/commands.hpp"
 #include "server/testing/test_server.hpp"
 
@@ -23,16 +24,14 @@ const nlohmann::json kManager = {{"Username", "olena"}, {"Password", "correct ho
 class SecondFactorTest : public ::testing::Test {
  protected:
   SecondFactorTest()
-      : server([this](Settings& s) {
-          s.two_fa_command = (script_dir() / "deliver.sh").string();
-        }) {
+      : server([this](Settings& s) { s.two_fa_command = (script_dir() / "deliver.sh").string(); }) {
     server.add_user("boss", "correct horse", "Адміністратор", "boss-chat");
   }
 
   static std::filesystem::path script_dir() {
     static const auto dir = [] {
-      auto d = std::filesystem::temp_directory_path() /
-               ("tevaro-2fa-" + std::to_string(::getpid()));
+      auto d =
+          std::filesystem::temp_directory_path() / ("tevaro-2fa-" + std::to_string(::getpid()));
       std::filesystem::create_directories(d);
       auto script = d / "deliver.sh";
       std::ofstream(script) << "#!/bin/sh\necho \"$1 $2\" > \"" << (d / "sent.txt").string()

@@ -8,9 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "server/auth/sessions.hpp"
 #include "server/auth/users.hpp"
@@ -26,8 +25,8 @@ std::string new_code() {
   return buf;
 }
 
-std::string PendingLogins::begin(std::int64_t user_id, std::string code,
-                                 Clock::time_point expires, Clock::time_point now) {
+std::string PendingLogins::begin(std::int64_t user_id, std::string code, Clock::time_point expires,
+                                 Clock::time_point now) {
   std::string id = random_token();
   std::lock_guard lock(m_mutex);
   // Forget the stale ones; the map holds only logins of the last minutes.
@@ -48,8 +47,8 @@ PendingLogins::Check PendingLogins::verify(const std::string& id, const std::str
     m_pending.erase(it);
     return {Verdict::expired, 0};
   }
-  bool right = code.size() == p.code.size() &&
-               sodium_memcmp(code.data(), p.code.data(), code.size()) == 0;
+  bool right =
+      code.size() == p.code.size() && sodium_memcmp(code.data(), p.code.data(), code.size()) == 0;
   if (right) {
     auto user = p.user_id;
     m_pending.erase(it);
@@ -121,15 +120,18 @@ class CommandDelivery : public CodeDelivery {
   std::string m_program;
 };
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
+  return size * count;
+}
 
 class WebhookDelivery : public CodeDelivery {
  public:
   explicit WebhookDelivery(std::string url) : m_url(std::move(url)) {}
   Result<Done> deliver(const std::string&, const std::string& target,
                        const std::string& code) override {
-    std::string body = nlohmann::json{{"target", target}, {"text", "Код входу Tevaro: " + code}}
-                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string body =
+        nlohmann::json{{"target", target}, {"text", "Код входу Tevaro: " + code}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
     CURL* curl = curl_easy_init();
     if (!curl) return Result<Done>::failure("libcurl недоступний");
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");

@@ -32,8 +32,7 @@ class PendingLogins {
                     Clock::time_point now);
   // A right code is used up; an expired one and the last allowed wrong one
   // drop the pending login.
-  Check verify(const std::string& id, const std::string& code, Clock::time_point now,
-               int attempts);
+  Check verify(const std::string& id, const std::string& code, Clock::time_point now, int attempts);
   void drop(const std::string& id);
 
  private:

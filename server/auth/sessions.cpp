@@ -84,9 +84,9 @@ std::string session_cookie_name(bool tls) {
 }
 
 std::string session_cookie(bool tls, std::string_view token, const SessionPolicy& policy) {
-  std::string cookie = session_cookie_name(tls) + "=" + std::string(token) +
-                       "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                       std::to_string(policy.absolute.count());
+  std::string cookie =
+      session_cookie_name(tls) + "=" + std::string(token) +
+      "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(policy.absolute.count());
   if (tls) cookie += "; Secure";
   return cookie;
 }

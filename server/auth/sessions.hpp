@@ -12,7 +12,7 @@
 namespace tevaro::auth {
 
 struct SessionPolicy {
-  std::chrono::seconds idle{12 * 3600};            // unused this long: ended
+  std::chrono::seconds idle{12 * 3600};          // unused this long: ended
   std::chrono::seconds absolute{7 * 24 * 3600};  // ended this long after login whatever the use
 };
 

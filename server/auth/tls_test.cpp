@@ -20,8 +20,9 @@ TEST(Tls, LoginOverHttpsSetsAHostOnlySecureCookie) {
   auto dir = std::filesystem::temp_directory_path() / ("tevaro-tls-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-  std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
-                     key + " -out " + cert + " >/dev/null 2>&1";
+  std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+      " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
 
   testing::TestServer server([&](Settings& s) {

@@ -11,8 +11,8 @@ namespace tevaro::auth {
 
 const std::vector<std::string>& plant_roles() {
   static const std::vector<std::string> kRoles = {
-      "Адміністратор", "Менеджер", "Технолог", "Фінансовий директор", "Начальник виробництва",
-      "Оператор",      "Комірник", "Препрес"};
+      "Адміністратор",         "Менеджер", "Технолог", "Фінансовий директор",
+      "Начальник виробництва", "Оператор", "Комірник", "Препрес"};
   return kRoles;
 }
 
@@ -27,9 +27,12 @@ std::string name_key(std::string_view name) {
     } else if ((c == 0xD0 || c == 0xD2) && i + 1 < in.size()) {
       // Two-byte Cyrillic capitals: U+0400..U+042F and Ґ (U+0490).
       unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(in[i + 1]) & 0x3F);
-      if (cp >= 0x0410 && cp <= 0x042F) cp += 0x20;
-      else if (cp >= 0x0400 && cp <= 0x040F) cp += 0x50;
-      else if (cp == 0x0490) cp = 0x0491;
+      if (cp >= 0x0410 && cp <= 0x042F)
+        cp += 0x20;
+      else if (cp >= 0x0400 && cp <= 0x040F)
+        cp += 0x50;
+      else if (cp == 0x0490)
+        cp = 0x0491;
       out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
       ++i;

@@ -24,10 +24,9 @@ Response Front::handle(Request& request) const {
       }
     } else {
       response = m_router.dispatch(request);
-      if (response.headers.end() == std::find_if(response.headers.begin(), response.headers.end(),
-                                                 [](const auto& h) {
-                                                   return iequals(h.first, "Cache-Control");
-                                                 })) {
+      if (response.headers.end() ==
+          std::find_if(response.headers.begin(), response.headers.end(),
+                       [](const auto& h) { return iequals(h.first, "Cache-Control"); })) {
         response.header("Cache-Control", "no-store");
       }
     }

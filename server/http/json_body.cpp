@@ -18,7 +18,8 @@ std::string flip_first(std::string_view key) {
 
 std::string lower_first(std::string_view key) {
   std::string out(key);
-  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+    out[0] = static_cast<char>(out[0] - 'A' + 'a');
   return out;
 }
 
@@ -53,7 +54,9 @@ Result<JsonBody, Response> JsonBody::parse(const Request& request) {
   return JsonBody(std::move(value));
 }
 
-const nlohmann::json* JsonBody::find(std::string_view key) const { return find_key(m_value, key); }
+const nlohmann::json* JsonBody::find(std::string_view key) const {
+  return find_key(m_value, key);
+}
 
 std::string JsonBody::text(std::string_view key, std::string fallback) const {
   const auto* v = find(key);

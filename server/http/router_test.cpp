@@ -7,24 +7,24 @@
 namespace tevaro::http {
 namespace {
 
-Response named(std::string name) { return text(200, std::move(name)); }
+Response named(std::string name) {
+  return text(200, std::move(name));
+}
 
 TEST(Router, MatchesPathsInAnyCaseAndPrefersLiteralSegments) {
   Router router;
   router.add("GET", "/api/Stock/materials", [](Request&) { return named("materials"); });
-  router.add("GET", "/api/Orders/{id}", [](Request& r) { return named("order " + r.params["id"]); });
+  router.add("GET", "/api/Orders/{id}",
+             [](Request& r) { return named("order " + r.params["id"]); });
   router.add("GET", "/api/Orders/next", [](Request&) { return named("next"); });
   struct Case {
     const char* path;
     int status;
     const char* body;
   } cases[] = {
-      {"/api/stock/materials", 200, "materials"},
-      {"/API/STOCK/MATERIALS", 200, "materials"},
-      {"/api/Orders/17", 200, "order 17"},
-      {"/api/Orders/next", 200, "next"},
-      {"/api/Orders/a%2Fb", 200, "order a/b"},
-      {"/api/Nothing", 404, "Не знайдено"},
+      {"/api/stock/materials", 200, "materials"}, {"/API/STOCK/MATERIALS", 200, "materials"},
+      {"/api/Orders/17", 200, "order 17"},        {"/api/Orders/next", 200, "next"},
+      {"/api/Orders/a%2Fb", 200, "order a/b"},    {"/api/Nothing", 404, "Не знайдено"},
   };
   for (const auto& c : cases) {
     Request r;
@@ -49,8 +49,8 @@ TEST(Router, WrongMethodIs405WithAllow) {
 
 TEST(JsonBody, ReadsEitherSpellingOfAKey) {
   Request r;
-  for (const char* body : {R"({"OrderNumber":"A-1"})", R"({"orderNumber":"A-1"})",
-                           R"({"ORDERNUMBER":"A-1"})"}) {
+  for (const char* body :
+       {R"({"OrderNumber":"A-1"})", R"({"orderNumber":"A-1"})", R"({"ORDERNUMBER":"A-1"})"}) {
     r.body = body;
     auto parsed = JsonBody::parse(r);
     ASSERT_TRUE(parsed) << body;

@@ -75,18 +75,18 @@ class Connection {
     m_header->body_limit(boost::none);
     beast::get_lowest_layer(self().stream())
         .expires_after(m_first ? limits().read_timeout : limits().idle_timeout);
-    bhttp::async_read_header(self().stream(), m_buffer, *m_header,
-                             [me = self().shared_from_this()](beast::error_code ec, std::size_t) {
-                               me->on_header(ec);
-                             });
+    bhttp::async_read_header(
+        self().stream(), m_buffer, *m_header,
+        [me = self().shared_from_this()](beast::error_code ec, std::size_t) { me->on_header(ec); });
   }
 
   void on_header(beast::error_code ec) {
     if (ec == bhttp::error::header_limit) return refuse(431, "Заголовки запиту завеликі");
     if (ec == bhttp::error::body_limit) return refuse(413, "Тіло запиту завелике");
     if (ec) {
-      bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
-                       ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+      bool malformed =
+          ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+          ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
       if (malformed) return refuse(400, "Некоректний запит");
       return self().close();
     }
@@ -104,17 +104,17 @@ class Connection {
     m_header.reset();
     m_parser->body_limit(limit);
     beast::get_lowest_layer(self().stream()).expires_after(limits().read_timeout);
-    bhttp::async_read(self().stream(), m_buffer, *m_parser,
-                      [me = self().shared_from_this()](beast::error_code ec, std::size_t) {
-                        me->on_body(ec);
-                      });
+    bhttp::async_read(
+        self().stream(), m_buffer, *m_parser,
+        [me = self().shared_from_this()](beast::error_code ec, std::size_t) { me->on_body(ec); });
   }
 
   void on_body(beast::error_code ec) {
     if (ec == bhttp::error::body_limit) return refuse(413, "Тіло запиту завелике");
     if (ec) {
-      bool malformed = ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
-                       ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+      bool malformed =
+          ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+          ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
       if (malformed) return refuse(400, "Некоректний запит");
       return self().close();
     }
@@ -139,18 +139,17 @@ class Connection {
 
     ++m_shared->unanswered;
     auto started = std::chrono::steady_clock::now();
-    bool queued = m_shared->pool.try_post(
-        [me = self().shared_from_this(), request = std::move(request), keep_alive, version, head,
-         started]() mutable {
-          Response response = me->m_shared->front.handle(request);
-          me->m_shared->log_line(request, response.status,
-                                 std::chrono::steady_clock::now() - started);
-          auto executor = me->self().stream().get_executor();
-          net::post(executor, [me, response = std::move(response), keep_alive, version,
-                               head]() mutable {
-            me->write(std::move(response), keep_alive, version, head, true);
-          });
-        });
+    bool queued = m_shared->pool.try_post([me = self().shared_from_this(),
+                                           request = std::move(request), keep_alive, version, head,
+                                           started]() mutable {
+      Response response = me->m_shared->front.handle(request);
+      me->m_shared->log_line(request, response.status, std::chrono::steady_clock::now() - started);
+      auto executor = me->self().stream().get_executor();
+      net::post(executor,
+                [me, response = std::move(response), keep_alive, version, head]() mutable {
+                  me->write(std::move(response), keep_alive, version, head, true);
+                });
+    });
     if (!queued) {
       write(text(503, "Сервер перевантажено"), keep_alive, version, head, true);
     }
@@ -170,9 +169,8 @@ class Connection {
     if (!response.content_type.empty()) out->set(bhttp::field::content_type, response.content_type);
     for (const auto& [name, value] : response.headers) out->insert(name, value);
     if (response.headers.empty() ||
-        std::none_of(response.headers.begin(), response.headers.end(), [](const auto& h) {
-          return iequals(h.first, "X-Content-Type-Options");
-        })) {
+        std::none_of(response.headers.begin(), response.headers.end(),
+                     [](const auto& h) { return iequals(h.first, "X-Content-Type-Options"); })) {
       out->set("X-Content-Type-Options", "nosniff");
     }
     out->body() = std::move(response.body);
@@ -186,11 +184,12 @@ class Connection {
     }
     m_response = out;
     beast::get_lowest_layer(self().stream()).expires_after(limits().write_timeout);
-    bhttp::async_write(self().stream(), *m_response,
-                       [me = self().shared_from_this(), counted](beast::error_code ec, std::size_t) {
-                         if (counted) --me->m_shared->unanswered;
-                         me->on_write(ec);
-                       });
+    bhttp::async_write(
+        self().stream(), *m_response,
+        [me = self().shared_from_this(), counted](beast::error_code ec, std::size_t) {
+          if (counted) --me->m_shared->unanswered;
+          me->on_write(ec);
+        });
   }
 
   void on_write(beast::error_code ec) {
@@ -319,7 +318,9 @@ struct Server::Impl {
 Server::Server(ServerOptions options, const Router& router)
     : m_impl(std::make_unique<Impl>(std::move(options), router)) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+}
 
 Result<std::uint16_t> Server::start() {
   auto& impl = *m_impl;
@@ -344,8 +345,9 @@ Result<std::uint16_t> Server::start() {
   if (!ec) impl.acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) impl.acceptor.bind(endpoint, ec);
   if (!ec) impl.acceptor.listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return R::failure("не вдалося слухати " + options.host + ":" +
-                            std::to_string(options.port) + ": " + ec.message());
+  if (ec)
+    return R::failure("не вдалося слухати " + options.host + ":" + std::to_string(options.port) +
+                      ": " + ec.message());
   auto port = impl.acceptor.local_endpoint().port();
   impl.accept();
   for (int i = 0; i < std::max(1, options.io_threads); ++i) {

@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "server/http/json_body.hpp"
@@ -30,8 +31,8 @@ Family echo_family() {
     ctx.router.add("POST", "/api/Echo", [](http::Request& r) {
       auto body = http::JsonBody::parse(r);
       if (!body) return body.error();
-      return http::json({{"orderNumber", body->text("orderNumber")},
-                         {"user", r.user ? r.user->name : ""}});
+      return http::json(
+          {{"orderNumber", body->text("orderNumber")}, {"user", r.user ? r.user->name : ""}});
     });
   };
   return f;
@@ -106,16 +107,11 @@ TEST_F(StaticFilesTest, ServesTheWebFolderWithTypesAndCaching) {
 
 TEST_F(StaticFilesTest, PathsNeverLeaveTheWebFolder) {
   const char* paths[] = {
-      "/tevaro-web/../secret.txt",
-      "/tevaro-web/assets/../../secret.txt",
-      "/tevaro-web/%2e%2e/secret.txt",
-      "/tevaro-web/%2E%2E/secret.txt",
-      "/tevaro-web/..%2fsecret.txt",
-      "/tevaro-web/assets%2f..%2f..%2fsecret.txt",
-      "/tevaro-web/..%5csecret.txt",
-      "/tevaro-web/%252e%252e/secret.txt",
-      "/tevaro-web/index.html%00.js",
-      "/tevaro-web/link/secret.txt",
+      "/tevaro-web/../secret.txt",     "/tevaro-web/assets/../../secret.txt",
+      "/tevaro-web/%2e%2e/secret.txt", "/tevaro-web/%2E%2E/secret.txt",
+      "/tevaro-web/..%2fsecret.txt",   "/tevaro-web/assets%2f..%2f..%2fsecret.txt",
+      "/tevaro-web/..%5csecret.txt",   "/tevaro-web/%252e%252e/secret.txt",
+      "/tevaro-web/index.html%00.js",  "/tevaro-web/link/secret.txt",
   };
   auto client = server.client();
   for (const char* path : paths) {
@@ -126,8 +122,7 @@ TEST_F(StaticFilesTest, PathsNeverLeaveTheWebFolder) {
 }
 
 std::string big_header_request(std::size_t size) {
-  return "GET /api/Login HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(size, 'a') +
-         "\r\n\r\n";
+  return "GET /api/Login HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(size, 'a') + "\r\n\r\n";
 }
 
 TEST(HttpLimits, OversizedBodyAndHeaderAreRefusedWithoutGrowingMemory) {
@@ -140,8 +135,7 @@ TEST(HttpLimits, OversizedBodyAndHeaderAreRefusedWithoutGrowingMemory) {
            std::to_string(body.size()) + "\r\n\r\n" + body;
   };
   auto chunked = [&] {
-    std::string r =
-        "POST /api/Login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string r = "POST /api/Login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (std::size_t sent = 0; sent < body.size(); sent += 65536) {
       r += "10000\r\n" + body.substr(0, 65536) + "\r\n";
     }
@@ -153,20 +147,21 @@ TEST(HttpLimits, OversizedBodyAndHeaderAreRefusedWithoutGrowingMemory) {
   auto before = testing::resident_bytes();
   for (int i = 0; i < 50; ++i) {
     auto answer = testing::raw_exchange(port, i % 2 ? declared() : chunked());
-    ASSERT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << "request " << i << ": " << answer.substr(0, 80);
+    ASSERT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u)
+        << "request " << i << ": " << answer.substr(0, 80);
     auto header = testing::raw_exchange(port, big_header_request(20000 + i * 1000));
-    ASSERT_EQ(header.rfind("HTTP/1.1 431", 0), 0u) << "request " << i << ": " << header.substr(0, 80);
+    ASSERT_EQ(header.rfind("HTTP/1.1 431", 0), 0u)
+        << "request " << i << ": " << header.substr(0, 80);
   }
   auto after = testing::resident_bytes();
   // 50 buffered bodies would add 100 MiB; allow a few MiB for allocator noise.
-  EXPECT_LT(after, before + (8u << 20)) << "resident memory grew from " << before << " to " << after;
+  EXPECT_LT(after, before + (8u << 20))
+      << "resident memory grew from " << before << " to " << after;
   EXPECT_EQ(server.client().get("/api/Login").status, 200);
 }
 
 TEST(HttpLimits, SilentClientIsDroppedWhileOthersAreServed) {
-  TestServer server([](Settings& s) {
-    s.limits.read_timeout = std::chrono::milliseconds(1000);
-  });
+  TestServer server([](Settings& s) { s.limits.read_timeout = std::chrono::milliseconds(1000); });
   namespace net = boost::asio;
   net::io_context ioc;
   net::ip::tcp::socket silent(ioc);
@@ -194,6 +189,53 @@ TEST(HttpLimits, SilentClientIsDroppedWhileOthersAreServed) {
   ioc.run();
   EXPECT_FALSE(guard_fired);
   EXPECT_EQ(ec, net::error::eof);
+}
+
+TEST(HttpLimits, FullWorkerQueueAnswers503AtOnce) {
+  // One worker held by a slow request and room for one more in the queue:
+  // the third request is refused instead of waiting.
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<int> entered{0};
+  Family slow;
+  slow.name = "slow";
+  slow.install = [released, &entered](Context& ctx) {
+    http::RouteOptions open;
+    open.public_route = true;
+    ctx.router.add(
+        "GET", "/api/Slow",
+        [released, &entered](http::Request&) {
+          ++entered;
+          released.wait();
+          return http::json({{"status", "ok"}});
+        },
+        open);
+  };
+  TestServer server(
+      [](Settings& s) {
+        s.workers = 1;
+        s.queue_capacity = 1;
+      },
+      {slow});
+  auto first = std::async(std::launch::async, [&] { return server.client().get("/api/Slow"); });
+  while (entered.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto second = std::async(std::launch::async, [&] { return server.client().get("/api/Slow"); });
+  auto third = std::async(std::launch::async, [&] { return server.client().get("/api/Slow"); });
+  // One of the two is queued, the other refused at once; release after the refusal.
+  auto ready = [](auto& f) {
+    return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+  };
+  for (int i = 0; i < 1000 && !ready(second) && !ready(third); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  release.set_value();
+  auto a = second.get(), b = third.get();
+  auto& refused = a.status == 503 ? a : b;
+  auto& queued = a.status == 503 ? b : a;
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, "Сервер перевантажено");
+  EXPECT_EQ(queued.status, 200);
+  EXPECT_EQ(first.get().status, 200);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ WorkerPool::WorkerPool(std::size_t threads, std::size_t capacity) : m_capacity(c
   for (std::size_t i = 0; i < threads; ++i) m_threads.emplace_back([this] { run(); });
 }
 
-WorkerPool::~WorkerPool() { stop(); }
+WorkerPool::~WorkerPool() {
+  stop();
+}
 
 bool WorkerPool::try_post(std::function<void()> job) {
   {

@@ -43,7 +43,9 @@ Result<std::string> fetch_text(const std::string& url, std::chrono::seconds time
 Fetcher::Fetcher(store::Store& store, std::string base_url, int days, Say say)
     : m_store(store), m_base(std::move(base_url)), m_days(days), m_say(std::move(say)) {}
 
-Fetcher::~Fetcher() { stop(); }
+Fetcher::~Fetcher() {
+  stop();
+}
 
 std::string Fetcher::url_for(const std::string& currency, Date day) const {
   char sep = m_base.find('?') == std::string::npos ? '?' : '&';
@@ -70,8 +72,8 @@ Fetcher::Round Fetcher::run_once(Date today) {
       auto parsed = parse_nbu_json(*text);
       if (!parsed) {
         ++round.failed;
-        m_say("NBU rates: " + currency + " " + day.dotted() + " malformed answer: " +
-              parsed.error());
+        m_say("NBU rates: " + currency + " " + day.dotted() +
+              " malformed answer: " + parsed.error());
         continue;
       }
       // Only the asked currency and day are taken from the answer.

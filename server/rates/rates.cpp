@@ -150,8 +150,8 @@ http::Response exchange_rate(store::Store& store, http::Request& request) {
   }
   std::string code = currency_code(*code_text);
   if (code.empty()) return http::text(400, "Невідома валюта: підтримуються usd та eur");
-  auto found = store.read(
-      [&](store::Connection& db) { return rates_between(db, code, *start, *end); });
+  auto found =
+      store.read([&](store::Connection& db) { return rates_between(db, code, *start, *end); });
   nlohmann::json out = nlohmann::json::array();
   for (const auto& r : found) out.push_back(to_json(r));
   return http::json(out);

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "server/calendar.hpp"
 #include "server/http/message.hpp"
@@ -36,8 +35,9 @@ std::vector<Date> missing_days(store::Connection& db, const std::string& currenc
 // The answer form: {"rate": 41.2345, "exchangedate": "20.12.2026", "cc": "USD"}.
 nlohmann::json to_json(const Rate& rate);
 
-// The NBU's JSON form: [{"r030":840,"txt":"...","rate":41.1,"cc":"USD","exchangedate":"20.12.2026"}].
-// Entries of other currencies are skipped; a broken entry fails the whole text.
+// The NBU's JSON form:
+// [{"r030":840,"txt":"...","rate":41.1,"cc":"USD","exchangedate":"20.12.2026"}]. Entries of other
+// currencies are skipped; a broken entry fails the whole text.
 Result<std::vector<Rate>> parse_nbu_json(std::string_view text);
 // Lines "date,code,rate" (date as 2026-12-20, 20.12.2026 or 20261220); a
 // first line that is a heading is skipped.

@@ -80,12 +80,15 @@ TEST(RateFiles, ImportReadsNbuJsonAndCsv) {
   auto db = server.app().settings().db.string();
   std::istringstream in;
   std::ostringstream out, err;
-  EXPECT_EQ(run_command({"rates", "import", (dir / "rates.json").string(), "--db", db}, in, out, err), 0)
+  EXPECT_EQ(
+      run_command({"rates", "import", (dir / "rates.json").string(), "--db", db}, in, out, err), 0)
       << err.str();
-  EXPECT_EQ(run_command({"rates", "import", (dir / "rates.csv").string(), "--db", db}, in, out, err), 0)
+  EXPECT_EQ(
+      run_command({"rates", "import", (dir / "rates.csv").string(), "--db", db}, in, out, err), 0)
       << err.str();
   EXPECT_EQ(out.str(), "Збережено курсів: 2\nЗбережено курсів: 2\n");
-  EXPECT_NE(run_command({"rates", "import", (dir / "broken.csv").string(), "--db", db}, in, out, err), 0);
+  EXPECT_NE(
+      run_command({"rates", "import", (dir / "broken.csv").string(), "--db", db}, in, out, err), 0);
   EXPECT_NE(err.str().find("рядок 2"), std::string::npos) << err.str();
   EXPECT_EQ(count_rates(server.app().store()), 4u) << "a broken file stores nothing";
 }
@@ -94,7 +97,9 @@ TEST(RateFiles, ImportReadsNbuJsonAndCsv) {
 class FakeBank {
  public:
   using Reply = std::function<std::pair<int, std::string>(const std::string& target)>;
-  explicit FakeBank(Reply reply) : m_reply(std::move(reply)), m_acceptor(m_ioc, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+  explicit FakeBank(Reply reply)
+      : m_reply(std::move(reply)),
+        m_acceptor(m_ioc, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
     m_thread = std::thread([this] { serve(); });
   }
   ~FakeBank() {
@@ -150,8 +155,11 @@ std::pair<int, std::string> bank_answer(const std::string& target) {
   std::string code = value_of("valcode");
   if (!day || target.find("&json") == std::string::npos) return {400, "bad"};
   double rate = code == "USD" ? 41.0 + day->day / 100.0 : 44.0 + day->day / 100.0;
-  nlohmann::json entry = {{"r030", code == "USD" ? 840 : 978}, {"txt", "x"}, {"rate", rate},
-                          {"cc", code}, {"exchangedate", day->dotted()}};
+  nlohmann::json entry = {{"r030", code == "USD" ? 840 : 978},
+                          {"txt", "x"},
+                          {"rate", rate},
+                          {"cc", code},
+                          {"exchangedate", day->dotted()}};
   return {200, nlohmann::json::array({entry}).dump()};
 }
 
@@ -166,9 +174,8 @@ TEST(RateFetcher, FillsOnlyTheMissingDays) {
   EXPECT_EQ(round.failed, 0);
   EXPECT_EQ(bank.requests(), 9) << "the stored day is not asked again";
   EXPECT_EQ(count_rates(server.app().store()), 10u);
-  auto usd = server.app().store().read([&](store::Connection& db) {
-    return rates_between(db, "USD", today.plus(-4), today);
-  });
+  auto usd = server.app().store().read(
+      [&](store::Connection& db) { return rates_between(db, "USD", today.plus(-4), today); });
   ASSERT_EQ(usd.size(), 5u);
   EXPECT_DOUBLE_EQ(usd[0].rate, 41.20);
   EXPECT_DOUBLE_EQ(usd[2].rate, 40.5) << "a stored rate is kept";
@@ -183,16 +190,26 @@ TEST(RateFetcher, FailingOrMalformedBankChangesNothing) {
     const char* name;
     FakeBank::Reply reply;
   } cases[] = {
-      {"server error", [](const std::string&) { return std::pair{500, std::string("oops")}; }},
-      {"not json", [](const std::string&) { return std::pair{200, std::string("<html>")}; }},
-      {"wrong shape", [](const std::string&) { return std::pair{200, std::string(R"([{"rate":"x"}])")}; }},
+      {"server error",
+       [](const std::string&) {
+         return std::pair{500, std::string("oops")};
+       }},
+      {"not json",
+       [](const std::string&) {
+         return std::pair{200, std::string("<html>")};
+       }},
+      {"wrong shape",
+       [](const std::string&) {
+         return std::pair{200, std::string(R"([{"rate":"x"}])")};
+       }},
   };
   for (auto& c : cases) {
     TestServer server;
     put(server, "EUR", Date{2026, 12, 19}, 44.0);
     FakeBank bank(c.reply);
     std::vector<std::string> said;
-    Fetcher fetcher(server.app().store(), bank.url(), 3, [&](const std::string& l) { said.push_back(l); });
+    Fetcher fetcher(server.app().store(), bank.url(), 3,
+                    [&](const std::string& l) { said.push_back(l); });
     auto round = fetcher.run_once(Date{2026, 12, 20});
     EXPECT_EQ(round.stored, 0) << c.name;
     EXPECT_GE(round.failed, 1) << c.name;

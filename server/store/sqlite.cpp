@@ -4,7 +4,9 @@
 
 namespace tevaro::store {
 
-bool Error::is_constraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }
+bool Error::is_constraint() const {
+  return (m_code & 0xff) == SQLITE_CONSTRAINT;
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db) {
   int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
@@ -34,7 +36,9 @@ void Statement::bind_text(int index, std::string_view value) {
   check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()),
                           SQLITE_TRANSIENT));
 }
-void Statement::bind_null(int index) { check(sqlite3_bind_null(m_stmt, index)); }
+void Statement::bind_null(int index) {
+  check(sqlite3_bind_null(m_stmt, index));
+}
 
 bool Statement::step() {
   int rc = sqlite3_step(m_stmt);
@@ -43,8 +47,12 @@ bool Statement::step() {
   throw Error(std::string("SQLite: ") + sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db));
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+std::int64_t Statement::integer(int column) const {
+  return sqlite3_column_int64(m_stmt, column);
+}
+double Statement::real(int column) const {
+  return sqlite3_column_double(m_stmt, column);
+}
 std::string Statement::text(int column) const {
   const auto* p = sqlite3_column_text(m_stmt, column);
   if (!p) return {};
@@ -56,8 +64,9 @@ bool Statement::is_null(int column) const {
 }
 
 Connection::Connection(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &m_db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &m_db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = m_db ? sqlite3_errmsg(m_db) : "cannot open";
     if (m_db) sqlite3_close(m_db);
@@ -67,8 +76,7 @@ Connection::Connection(const std::string& path) {
   sqlite3_busy_timeout(m_db, 5000);
   sqlite3_extended_result_codes(m_db, 1);
   // An acknowledged write survives a power cut: WAL with a full sync.
-  exec_script(
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+  exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
 }
 
 Connection::~Connection() {
@@ -86,7 +94,11 @@ void Connection::exec_script(std::string_view sql) {
   }
 }
 
-std::int64_t Connection::last_insert_id() const { return sqlite3_last_insert_rowid(m_db); }
-std::int64_t Connection::changes() const { return sqlite3_changes(m_db); }
+std::int64_t Connection::last_insert_id() const {
+  return sqlite3_last_insert_rowid(m_db);
+}
+std::int64_t Connection::changes() const {
+  return sqlite3_changes(m_db);
+}
 
 }  // namespace tevaro::store

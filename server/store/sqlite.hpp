@@ -59,9 +59,14 @@ class Statement {
       bind_real(index, static_cast<double>(value));
     } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
       bind_null(index);
-    } else if constexpr (requires { value.has_value(); *value; }) {
-      if (value) bind_one(index, *value);
-      else bind_null(index);
+    } else if constexpr (requires {
+                           value.has_value();
+                           *value;
+                         }) {
+      if (value)
+        bind_one(index, *value);
+      else
+        bind_null(index);
     } else {
       bind_text(index, std::string_view(value));
     }

@@ -20,7 +20,8 @@ std::vector<Row> make_rows(int n) {
   std::vector<Row> rows;
   rows.reserve(n);
   for (int i = 0; i < n; ++i)
-    rows.push_back(Row{i, (i % 10 == 0 ? "Fasson PP White " : "Raflatac MC ") + std::to_string(i), i * 1.37});
+    rows.push_back(
+        Row{i, (i % 10 == 0 ? "Fasson PP White " : "Raflatac MC ") + std::to_string(i), i * 1.37});
   return rows;
 }
 
@@ -35,7 +36,8 @@ ui::Node table(const std::vector<Row>& rows, const std::string& filter) {
                       .child(ui::el("td").text(std::to_string(r.id)))
                       .child(ui::el("td").text(r.name))
                       .child(ui::el("td").text(ui::fmt_uk(r.price, 2, 2) + " ₴"))
-                      .child(ui::el("td").child(ui::el("button").title("Редагувати").on_click([] {}).text("✎"))));
+                      .child(ui::el("td").child(
+                          ui::el("button").title("Редагувати").on_click([] {}).text("✎"))));
   }
   return ui::el("table").child(ui::el("tbody").children(std::move(trs)));
 }

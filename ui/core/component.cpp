@@ -22,7 +22,9 @@ App::~App() {
   if (t_current == this) t_current = m_previous;
 }
 
-App* App::current() { return t_current; }
+App* App::current() {
+  return t_current;
+}
 
 void App::mount(Component& root) {
   m_root = &root;

@@ -10,8 +10,9 @@ class Counter final : public ui::Component {
  public:
   ui::Node view() const override {
     ++views;
-    return ui::el("div").child(ui::el("span").text(std::to_string(m_count))).child(
-        ui::el("button").text("Додати").on_click([self = mut(this)] { self->bump(); }));
+    return ui::el("div")
+        .child(ui::el("span").text(std::to_string(m_count)))
+        .child(ui::el("button").text("Додати").on_click([self = mut(this)] { self->bump(); }));
   }
   void bump() {
     ++m_count;

@@ -8,8 +8,12 @@
 namespace ui {
 
 namespace {
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+bool contains(std::string_view s, std::string_view part) {
+  return s.find(part) != std::string_view::npos;
+}
 }  // namespace
 
 DocumentParts split_document(std::string_view data) {
@@ -41,18 +45,19 @@ DocumentParts split_document(std::string_view data) {
 std::string sanitize_file_name(std::string_view name) {
   std::string out;
   for (char32_t cp : utf8_decode(name)) {
-    bool keep = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_' ||
-                cp == '-' ||
+    bool keep = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+                cp == '_' || cp == '-' ||
                 // \s of a JavaScript regular expression
-                cp == ' ' || cp == '\t' || cp == '\n' || cp == '\v' || cp == '\f' || cp == '\r' || cp == 0xA0 ||
-                cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-                cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
+                cp == ' ' || cp == '\t' || cp == '\n' || cp == '\v' || cp == '\f' || cp == '\r' ||
+                cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
+                cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
     out += keep ? utf8_encode(cp) : std::string("_");
   }
   return out;
 }
 
-void open_document(Platform& platform, Log& log, std::string_view data, std::string_view display_name) {
+void open_document(Platform& platform, Log& log, std::string_view data,
+                   std::string_view display_name) {
   if (starts_with(data, "data:") && data.find(',') == std::string_view::npos) {
     log.error("Failed to open drawing in new tab: data URL without payload");
     return;
@@ -71,7 +76,8 @@ void open_document(Platform& platform, Log& log, std::string_view data, std::str
     in_browser();
     return;
   }
-  Json args = {{"bytes", *shared}, {"fileName", sanitize_file_name(display_name) + "." + parts.extension}};
+  Json args = {{"bytes", *shared},
+               {"fileName", sanitize_file_name(display_name) + "." + parts.extension}};
   platform.host_invoke(kOpenPdfCommand, args, [&log, in_browser](HostReply reply) {
     if (reply.ok) return;
     log.error("Failed to open document in the desktop viewer: " + reply.error);

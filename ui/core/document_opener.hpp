@@ -29,6 +29,7 @@ inline constexpr const char* kOpenPdfCommand = "open_pdf_from_bytes";
 inline constexpr int kDocumentUrlLifetimeMs = 15000;
 
 // Opens the document; failures go to the log only.
-void open_document(Platform& platform, Log& log, std::string_view data, std::string_view display_name);
+void open_document(Platform& platform, Log& log, std::string_view data,
+                   std::string_view display_name);
 
 }  // namespace ui

@@ -42,7 +42,9 @@ TEST(DocumentOpener, BrowserOpensANewTabRevokedAfter15Seconds) {
   MemoryLog log;
   ui::open_document(platform, log, "data:application/pdf;base64,JVBERi0=", "Ніж");
   ASSERT_EQ(platform.opened_bytes.size(), 1u);
-  EXPECT_EQ(std::string(platform.opened_bytes[0].bytes.begin(), platform.opened_bytes[0].bytes.end()), "%PDF-");
+  EXPECT_EQ(
+      std::string(platform.opened_bytes[0].bytes.begin(), platform.opened_bytes[0].bytes.end()),
+      "%PDF-");
   EXPECT_EQ(platform.opened_bytes[0].media_type, "application/pdf");
   EXPECT_EQ(platform.opened_bytes[0].revoke_after_ms, 15000);
   EXPECT_TRUE(platform.invokes.empty()) << "no host, no command";

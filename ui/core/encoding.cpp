@@ -19,8 +19,8 @@ std::string encode_range(It begin, It end) {
   std::string out;
   out.reserve(static_cast<std::size_t>(end - begin + 2) / 3 * 4);
   while (end - begin >= 3) {
-    unsigned v = (unsigned(std::uint8_t(begin[0])) << 16) | (unsigned(std::uint8_t(begin[1])) << 8) |
-                 unsigned(std::uint8_t(begin[2]));
+    unsigned v = (unsigned(std::uint8_t(begin[0])) << 16) |
+                 (unsigned(std::uint8_t(begin[1])) << 8) | unsigned(std::uint8_t(begin[2]));
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += kAlphabet[(v >> 6) & 63];
@@ -72,8 +72,12 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
 }
 }  // namespace
 
-std::string base64_encode(std::string_view bytes) { return encode_range(bytes.begin(), bytes.end()); }
-std::string base64_encode(const Bytes& bytes) { return encode_range(bytes.begin(), bytes.end()); }
+std::string base64_encode(std::string_view bytes) {
+  return encode_range(bytes.begin(), bytes.end());
+}
+std::string base64_encode(const Bytes& bytes) {
+  return encode_range(bytes.begin(), bytes.end());
+}
 
 std::optional<Bytes> base64_decode(std::string_view text) {
   Bytes out;
@@ -99,7 +103,8 @@ std::optional<Bytes> base64_decode(std::string_view text) {
       out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
     }
   }
-  if (symbols % 4 == 1 || padding > 2 || (padding && (symbols + padding) % 4 != 0)) return std::nullopt;
+  if (symbols % 4 == 1 || padding > 2 || (padding && (symbols + padding) % 4 != 0))
+    return std::nullopt;
   return out;
 }
 
@@ -110,8 +115,9 @@ std::optional<std::string> uri_encode_component(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' ||
+                 c == '\'' || c == '(' || c == ')';
     if (plain) {
       out += static_cast<char>(c);
     } else {

@@ -4,16 +4,20 @@
 
 namespace {
 
-std::string text_of(const ui::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text_of(const ui::Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 TEST(Encoding, Base64RoundTripsAndIsLenientLikeAtob) {
-  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "Олена", std::string("\0\xff\x10", 3)}) {
+  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "Олена",
+                                                       std::string("\0\xff\x10", 3)}) {
     auto back = ui::base64_decode(ui::base64_encode(s));
     ASSERT_TRUE(back) << s;
     EXPECT_EQ(text_of(*back), s);
   }
   EXPECT_EQ(ui::base64_encode(std::string_view("%PDF-")), "JVBERi0=");
-  EXPECT_EQ(text_of(*ui::base64_decode("JVBE Ri0\n")), "%PDF-") << "white space and missing padding";
+  EXPECT_EQ(text_of(*ui::base64_decode("JVBE Ri0\n")), "%PDF-")
+      << "white space and missing padding";
   EXPECT_FALSE(ui::base64_decode("JVB*")) << "foreign character";
   EXPECT_FALSE(ui::base64_decode("JVBER")) << "impossible length";
   EXPECT_FALSE(ui::base64_decode("JV=BE")) << "data after padding";

@@ -19,9 +19,13 @@ class Names final : public ui::Component {
     for (const auto& name : m_names) rows.push_back(ui::el("li").key(name).text(name));
     return ui::el("div")
         .child(ui::el("ul").children(std::move(rows)))
-        .child(ui::el("input").attr("placeholder", "Ім'я...").value(m_draft).on_input(
-            [self = mut(this)](const ui::Event& e) { self->m_draft = e.value; }))
-        .child(ui::el("button").text("Зберегти").disabled(m_saving).on_click([self = mut(this)] { self->save(); }))
+        .child(ui::el("input")
+                   .attr("placeholder", "Ім'я...")
+                   .value(m_draft)
+                   .on_input([self = mut(this)](const ui::Event& e) { self->m_draft = e.value; }))
+        .child(ui::el("button").text("Зберегти").disabled(m_saving).on_click([self = mut(this)] {
+          self->save();
+        }))
         .child(m_error.empty() ? ui::none() : ui::el("p").cls("text-red-500").text(m_error));
   }
 
@@ -39,18 +43,19 @@ class Names final : public ui::Component {
     m_saving = true;
     invalidate();
     ui::Json body = {{"name", m_draft}};
-    m_ports.http.send({"POST", "/api/Names", {{"Content-Type", "application/json"}}, body.dump(), {}},
-                      m_life.bind([this](ui::Response r) {
-                        m_saving = false;
-                        if (r.answered() && r.status() / 100 == 2) {
-                          m_error.clear();
-                          m_draft.clear();
-                          load();
-                        } else {
-                          m_error = "Помилка: " + (r.answered() ? r.body() : r.message());
-                        }
-                        invalidate();
-                      }));
+    m_ports.http.send(
+        {"POST", "/api/Names", {{"Content-Type", "application/json"}}, body.dump(), {}},
+        m_life.bind([this](ui::Response r) {
+          m_saving = false;
+          if (r.answered() && r.status() / 100 == 2) {
+            m_error.clear();
+            m_draft.clear();
+            load();
+          } else {
+            m_error = "Помилка: " + (r.answered() ? r.body() : r.message());
+          }
+          invalidate();
+        }));
   }
 
   ui::Ports& m_ports;

@@ -32,7 +32,9 @@ std::string group(const std::string& int_digits) {
   return out;
 }
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int days_in_month(int y, int m) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
@@ -142,7 +144,8 @@ std::string fmt_uk(double v, int min_decimals, int max_decimals) {
       }
     }
   }
-  while (static_cast<int>(frac_part.size()) > min_decimals && frac_part.back() == '0') frac_part.pop_back();
+  while (static_cast<int>(frac_part.size()) > min_decimals && frac_part.back() == '0')
+    frac_part.pop_back();
   while (static_cast<int>(frac_part.size()) < min_decimals) frac_part += '0';
   std::string out = negative ? "-" : "";
   out += group(int_part);
@@ -165,10 +168,13 @@ std::string fmt_date_dmy(int year, int month, int day) {
   return buf;
 }
 
-std::string fmt_date_dmy(const Date& d) { return fmt_date_dmy(d.year, d.month, d.day); }
+std::string fmt_date_dmy(const Date& d) {
+  return fmt_date_dmy(d.year, d.month, d.day);
+}
 
 std::string fmt_datetime(const LocalDateTime& t) {
-  return fmt_date_dmy(t.year, t.month, t.day) + " " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
+  return fmt_date_dmy(t.year, t.month, t.day) + " " + two(t.hour) + ":" + two(t.minute) + ":" +
+         two(t.second);
 }
 
 std::string yyyymmdd(const Date& d) {
@@ -177,7 +183,9 @@ std::string yyyymmdd(const Date& d) {
   return buf;
 }
 
-Date date_of(const LocalDateTime& t) { return Date{t.year, t.month, t.day}; }
+Date date_of(const LocalDateTime& t) {
+  return Date{t.year, t.month, t.day};
+}
 
 std::int64_t days_from_civil(const Date& d) {
   // Howard Hinnant's civil-days algorithm.
@@ -203,7 +211,9 @@ Date civil_from_days(std::int64_t z) {
   return Date{static_cast<int>(y + (m <= 2 ? 1 : 0)), m, d};
 }
 
-Date add_days(const Date& d, int days) { return civil_from_days(days_from_civil(d) + days); }
+Date add_days(const Date& d, int days) {
+  return civil_from_days(days_from_civil(d) + days);
+}
 
 std::optional<LocalDateTime> parse_iso(std::string_view t) {
   auto digits = [&](std::size_t at, std::size_t n, int& out) {
@@ -217,10 +227,11 @@ std::optional<LocalDateTime> parse_iso(std::string_view t) {
     return true;
   };
   LocalDateTime r;
-  if (!digits(0, 4, r.year) || t.size() < 10 || t[4] != '-' || !digits(5, 2, r.month) || t[7] != '-' ||
-      !digits(8, 2, r.day))
+  if (!digits(0, 4, r.year) || t.size() < 10 || t[4] != '-' || !digits(5, 2, r.month) ||
+      t[7] != '-' || !digits(8, 2, r.day))
     return std::nullopt;
-  if (r.month < 1 || r.month > 12 || r.day < 1 || r.day > days_in_month(r.year, r.month)) return std::nullopt;
+  if (r.month < 1 || r.month > 12 || r.day < 1 || r.day > days_in_month(r.year, r.month))
+    return std::nullopt;
   if (t.size() > 10 && (t[10] == 'T' || t[10] == ' ')) {
     if (digits(11, 2, r.hour) && t.size() > 13 && t[13] == ':' && digits(14, 2, r.minute)) {
       if (t.size() > 16 && t[16] == ':') digits(17, 2, r.second);

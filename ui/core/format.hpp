@@ -51,7 +51,9 @@ std::string yyyymmdd(const Date& d);
 Date date_of(const LocalDateTime& t);
 // Calendar arithmetic (proleptic Gregorian).
 Date add_days(const Date& d, int days);
-inline Date minus_days(const Date& d, int days) { return add_days(d, -days); }
+inline Date minus_days(const Date& d, int days) {
+  return add_days(d, -days);
+}
 std::int64_t days_from_civil(const Date& d);  // days since 1970-01-01
 Date civil_from_days(std::int64_t days);
 

@@ -26,7 +26,8 @@ TEST(Format, RoundHalfAwayJudgesTheDoubleAsHeld) {
       {123.456, 0, 123.0, "no decimals"},
       {1e17, 2, 1e17, "nothing left to round"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ui::round_half_away(c.v, c.n), c.want) << c.v << " at " << c.n << ": " << c.why;
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::round_half_away(c.v, c.n), c.want) << c.v << " at " << c.n << ": " << c.why;
 }
 
 TEST(Format, FixedMatchesToFixed) {
@@ -35,10 +36,11 @@ TEST(Format, FixedMatchesToFixed) {
     int n;
     const char* want;
   } cases[] = {
-      {1234.5, 2, "1234.50"}, {1.005, 2, "1.00"},  {110.495, 2, "110.50"}, {0.125, 2, "0.13"},
-      {2.5, 0, "3"},          {-2.5, 0, "-3"},     {0.5, 0, "1"},          {-0.001, 2, "-0.00"},
-      {-0.0, 2, "0.00"},      {8.345, 2, "8.35"},  {1.45, 1, "1.4"},       {0.000001, 7, "0.0000010"},
-      {1e21, 2, "1e+21"},     {1e-10, 3, "0.000"}, {-1.005, 2, "-1.00"},
+      {1234.5, 2, "1234.50"}, {1.005, 2, "1.00"},   {110.495, 2, "110.50"},
+      {0.125, 2, "0.13"},     {2.5, 0, "3"},        {-2.5, 0, "-3"},
+      {0.5, 0, "1"},          {-0.001, 2, "-0.00"}, {-0.0, 2, "0.00"},
+      {8.345, 2, "8.35"},     {1.45, 1, "1.4"},     {0.000001, 7, "0.0000010"},
+      {1e21, 2, "1e+21"},     {1e-10, 3, "0.000"},  {-1.005, 2, "-1.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::fmt_fixed(c.v, c.n), c.want) << c.v << " at " << c.n;
 }
@@ -67,7 +69,8 @@ TEST(Format, UkrainianNumbersMatchToLocaleString) {
       {1e21, 0, 0, "1\u00a0000\u00a0000\u00a0000\u00a0000\u00a0000\u00a0000\u00a0000"},
       {1234.56789, 0, 3, "1\u00a0234,568"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ui::fmt_uk(c.v, c.min, c.max), c.want) << c.v << " " << c.min << ".." << c.max;
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::fmt_uk(c.v, c.min, c.max), c.want) << c.v << " " << c.min << ".." << c.max;
 }
 
 TEST(Format, GroupedIntegers) {
@@ -81,9 +84,14 @@ TEST(Format, JavaScriptNumberText) {
   struct Case {
     double v;
     const char* want;
-  } cases[] = {{360, "360"},   {4.5, "4.5"},          {0.1 + 0.2, "0.30000000000000004"},
-               {-0.000001, "-0.000001"}, {1.5e-7, "1.5e-7"}, {1e21, "1e+21"},
-               {123456789012345680000.0, "123456789012345680000"}, {9007199254740994.0, "9007199254740994"},
+  } cases[] = {{360, "360"},
+               {4.5, "4.5"},
+               {0.1 + 0.2, "0.30000000000000004"},
+               {-0.000001, "-0.000001"},
+               {1.5e-7, "1.5e-7"},
+               {1e21, "1e+21"},
+               {123456789012345680000.0, "123456789012345680000"},
+               {9007199254740994.0, "9007199254740994"},
                {-0.0, "0"}};
   for (const auto& c : cases) EXPECT_EQ(ui::js_number_text(c.v), c.want) << c.want;
 }
@@ -99,7 +107,8 @@ TEST(Format, DatesAndCalendar) {
   } cases[] = {{{2026, 12, 20}, 10, {2026, 12, 10}}, {{2026, 3, 5}, 10, {2026, 2, 23}},
                {{2024, 3, 5}, 10, {2024, 2, 24}},    {{2026, 1, 5}, 90, {2025, 10, 7}},
                {{2026, 1, 1}, 1, {2025, 12, 31}},    {{2026, 1, 1}, -31, {2026, 2, 1}}};
-  for (const auto& c : cases) EXPECT_EQ(ui::minus_days(c.from, c.minus), c.want) << ui::yyyymmdd(c.from) << " - " << c.minus;
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::minus_days(c.from, c.minus), c.want) << ui::yyyymmdd(c.from) << " - " << c.minus;
 }
 
 TEST(Format, IsoTextsFromTheServer) {

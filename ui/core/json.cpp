@@ -1,12 +1,12 @@
 #include "ui/core/json.hpp"
 
-#include "ui/core/format.hpp"
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "ui/core/format.hpp"
 
 namespace ui {
 
@@ -31,7 +31,9 @@ const Json* jget(const Json& rec, std::string_view key) {
   return jget_exact(rec, upper);
 }
 
-bool jhas(const Json& rec, std::string_view key) { return jget(rec, key) != nullptr; }
+bool jhas(const Json& rec, std::string_view key) {
+  return jget(rec, key) != nullptr;
+}
 
 std::string js_number_text(double v) {
   if (std::isnan(v)) return "NaN";
@@ -69,7 +71,8 @@ std::optional<double> parse_number(std::string_view text) {
   std::string s(text.substr(b, e - b));
   // Decimal forms only: no hex, no "inf"/"nan".
   for (char c : s)
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
+          c == 'e' || c == 'E'))
       return std::nullopt;
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);

@@ -5,11 +5,10 @@
 // exist. A null value counts as missing.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace ui {
 

@@ -8,15 +8,19 @@ struct EventInfo {
   bool bubbles;
 };
 constexpr EventInfo kEvents[kEventTypeCount] = {
-    {"click", true},     {"dblclick", true},  {"input", true},      {"change", true},
-    {"keydown", true},   {"keyup", true},     {"focus", false},     {"blur", false},
-    {"submit", true},    {"dragstart", true}, {"dragover", true},   {"dragleave", true},
-    {"drop", true},      {"dragend", true},   {"mouseenter", false}, {"mouseleave", false},
+    {"click", true},   {"dblclick", true},  {"input", true},       {"change", true},
+    {"keydown", true}, {"keyup", true},     {"focus", false},      {"blur", false},
+    {"submit", true},  {"dragstart", true}, {"dragover", true},    {"dragleave", true},
+    {"drop", true},    {"dragend", true},   {"mouseenter", false}, {"mouseleave", false},
 };
 }  // namespace
 
-std::string_view event_name(EventType type) { return kEvents[static_cast<int>(type)].name; }
-bool event_bubbles(EventType type) { return kEvents[static_cast<int>(type)].bubbles; }
+std::string_view event_name(EventType type) {
+  return kEvents[static_cast<int>(type)].name;
+}
+bool event_bubbles(EventType type) {
+  return kEvents[static_cast<int>(type)].bubbles;
+}
 
 Node Node::element(std::string tag, bool svg) {
   Node n;
@@ -102,7 +106,9 @@ Node& Node::children(std::vector<Node> nodes) & {
   return *this;
 }
 
-Node& Node::text(std::string t) & { return child(text_node(std::move(t))); }
+Node& Node::text(std::string t) & {
+  return child(text_node(std::move(t)));
+}
 
 Node& Node::set_handler(EventType type, Handler h) {
   for (auto& [t, old] : m_handlers) {

@@ -54,9 +54,9 @@ struct Event {
   explicit Event(EventType t) : type(t) {}
 
   EventType type = EventType::click;
-  std::string value;      // target's value (input, select, textarea)
-  bool checked = false;   // target's checked (checkbox, radio)
-  std::string key;        // keydown/keyup: KeyboardEvent.key ("Enter", "a")
+  std::string value;     // target's value (input, select, textarea)
+  bool checked = false;  // target's checked (checkbox, radio)
+  std::string key;       // keydown/keyup: KeyboardEvent.key ("Enter", "a")
   bool shift = false, ctrl = false, alt = false, meta = false;
   std::string drag_data;  // drop/dragover: dataTransfer "text/plain"
 
@@ -116,7 +116,9 @@ class Node {
   Node&& cls_if(bool on, std::string_view classes) && { return std::move(cls_if(on, classes)); }
   // Sets (or replaces) an attribute.
   Node& attr(std::string name, std::string value) &;
-  Node&& attr(std::string name, std::string value) && { return std::move(attr(std::move(name), std::move(value))); }
+  Node&& attr(std::string name, std::string value) && {
+    return std::move(attr(std::move(name), std::move(value)));
+  }
   // Boolean attribute: present (empty value) when on, absent otherwise.
   Node& flag(std::string name, bool on) & { return on ? attr(std::move(name), "") : *this; }
   Node&& flag(std::string name, bool on) && { return std::move(flag(std::move(name), on)); }
@@ -128,7 +130,9 @@ class Node {
   Node&& title(std::string value) && { return std::move(title(std::move(value))); }
   // Sets a DOM property (not an attribute): value, checked, disabled, selected.
   Node& prop(std::string name, PropValue value) &;
-  Node&& prop(std::string name, PropValue value) && { return std::move(prop(std::move(name), std::move(value))); }
+  Node&& prop(std::string name, PropValue value) && {
+    return std::move(prop(std::move(name), std::move(value)));
+  }
   Node& value(std::string v) & { return prop("value", std::move(v)); }
   Node&& value(std::string v) && { return std::move(value(std::move(v))); }
   Node& checked(bool on) & { return prop("checked", on); }
@@ -169,14 +173,14 @@ class Node {
   Node&& on(EventType type, F&& fn) && {
     return std::move(on(type, std::forward<F>(fn)));
   }
-#define TEVARO_UI_NODE_EVENT(NAME, TYPE)                                      \
-  template <class F>                                                          \
-  Node& NAME(F&& fn) & {                                                      \
-    return on(EventType::TYPE, std::forward<F>(fn));                          \
-  }                                                                           \
-  template <class F>                                                          \
-  Node&& NAME(F&& fn) && {                                                    \
-    return std::move(on(EventType::TYPE, std::forward<F>(fn)));               \
+#define TEVARO_UI_NODE_EVENT(NAME, TYPE)                        \
+  template <class F>                                            \
+  Node& NAME(F&& fn)& {                                         \
+    return on(EventType::TYPE, std::forward<F>(fn));            \
+  }                                                             \
+  template <class F>                                            \
+  Node&& NAME(F&& fn)&& {                                       \
+    return std::move(on(EventType::TYPE, std::forward<F>(fn))); \
   }
   TEVARO_UI_NODE_EVENT(on_click, click)
   TEVARO_UI_NODE_EVENT(on_dblclick, dblclick)
@@ -197,7 +201,9 @@ class Node {
 #undef TEVARO_UI_NODE_EVENT
 
   // An empty text node ("nothing here"): skipped by child().
-  bool is_empty() const { return m_kind == Kind::text && m_text.empty() && m_tag.empty(); }
+  bool is_empty() const {
+    return m_kind == Kind::text && m_text.empty() && m_tag.empty();
+  }
 
  private:
   friend class Renderer;
@@ -222,17 +228,25 @@ class Node {
   std::vector<std::pair<std::string, PropValue>> m_props;
   std::vector<std::pair<EventType, Handler>> m_handlers;
   std::vector<Node> m_children;
-  DomRef m_dom = 0;            // set by the renderer on the tree it keeps
+  DomRef m_dom = 0;              // set by the renderer on the tree it keeps
   std::uint32_t m_listened = 0;  // renderer: event types listened on m_dom
 };
 
 // An HTML element.
-inline Node el(std::string tag) { return Node::element(std::move(tag), false); }
+inline Node el(std::string tag) {
+  return Node::element(std::move(tag), false);
+}
 // An SVG element (created in the SVG namespace): svg, path, circle, text...
-inline Node svg(std::string tag) { return Node::element(std::move(tag), true); }
+inline Node svg(std::string tag) {
+  return Node::element(std::move(tag), true);
+}
 // A text node; shown as text, never parsed as markup.
-inline Node text(std::string t) { return Node::text_node(std::move(t)); }
+inline Node text(std::string t) {
+  return Node::text_node(std::move(t));
+}
 // Nothing (skipped by Node::child).
-inline Node none() { return Node{}; }
+inline Node none() {
+  return Node{};
+}
 
 }  // namespace ui

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace ui {
 
@@ -20,7 +19,7 @@ struct Request {
   std::string method = "GET";
   std::string url;  // absolute (origin + path) in the browser
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;  // raw bytes; empty means no body
+  std::string body;               // raw bytes; empty means no body
   std::optional<int> timeout_ms;  // abort after this long (network failure)
 };
 
@@ -41,7 +40,7 @@ class Response {
     return r;
   }
   bool answered() const { return m_answered; }
-  int status() const { return m_status; }        // 0 for a network failure
+  int status() const { return m_status; }  // 0 for a network failure
   const std::string& body() const { return m_body; }
   const std::string& message() const { return m_message; }  // network failure text
 
@@ -83,7 +82,7 @@ struct LocalDateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual std::int64_t now_ms() const = 0;  // Unix epoch milliseconds
+  virtual std::int64_t now_ms() const = 0;      // Unix epoch milliseconds
   virtual LocalDateTime local_now() const = 0;  // in the user's time zone
 };
 
@@ -104,7 +103,8 @@ class Dialogs {
   virtual void alert(const std::string& message) = 0;
   virtual bool confirm(const std::string& message) = 0;
   // nullopt when cancelled.
-  virtual std::optional<std::string> prompt(const std::string& message, const std::string& default_value) = 0;
+  virtual std::optional<std::string> prompt(const std::string& message,
+                                            const std::string& default_value) = 0;
 };
 
 // The developer console.
@@ -124,8 +124,8 @@ struct PickedFile {
 
 struct HostReply {
   bool ok = false;
-  std::string error;      // the rejection text when !ok
-  nlohmann::json value;   // the command's result when ok (may be null)
+  std::string error;     // the rejection text when !ok
+  nlohmann::json value;  // the command's result when ok (may be null)
 };
 
 class Platform {
@@ -135,10 +135,13 @@ class Platform {
   virtual void open_url(const std::string& url) = 0;
   // Bytes as an in-memory file in a new tab (focused); its object URL is
   // revoked after revoke_after_ms.
-  virtual void open_bytes(const Bytes& bytes, const std::string& media_type, int revoke_after_ms) = 0;
-  virtual void download(const Bytes& bytes, const std::string& file_name, const std::string& media_type) = 0;
+  virtual void open_bytes(const Bytes& bytes, const std::string& media_type,
+                          int revoke_after_ms) = 0;
+  virtual void download(const Bytes& bytes, const std::string& file_name,
+                        const std::string& media_type) = 0;
   virtual void print() = 0;
-  virtual void copy_to_clipboard(const std::string& text, std::function<void(bool ok)> done = {}) = 0;
+  virtual void copy_to_clipboard(const std::string& text,
+                                 std::function<void(bool ok)> done = {}) = 0;
   // Opens the file chooser; done is called only when a file was chosen.
   // accept: as the input's accept attribute (".pdf,image/*").
   virtual void pick_file(const std::string& accept, std::function<void(PickedFile)> done) = 0;

@@ -27,9 +27,13 @@ PropValue cleared(const PropValue& v) {
 
 // Properties the user changes in the DOM itself: always written, the
 // backend skips an equal value, so the screen follows the state.
-bool live_property(const std::string& name) { return name == "value" || name == "checked"; }
+bool live_property(const std::string& name) {
+  return name == "value" || name == "checked";
+}
 
-std::uint32_t bit(EventType t) { return 1u << static_cast<unsigned>(t); }
+std::uint32_t bit(EventType t) {
+  return 1u << static_cast<unsigned>(t);
+}
 
 }  // namespace
 
@@ -37,9 +41,13 @@ Renderer::Renderer(DomBackend& dom, DomRef container) : m_dom(dom), m_container(
   m_dom.set_sink(this);
 }
 
-Renderer::~Renderer() { m_dom.set_sink(nullptr); }
+Renderer::~Renderer() {
+  m_dom.set_sink(nullptr);
+}
 
-DomRef Renderer::root() const { return m_tree ? m_tree->m_dom : 0; }
+DomRef Renderer::root() const {
+  return m_tree ? m_tree->m_dom : 0;
+}
 
 void Renderer::render(Node tree) {
   // The kept tree lives on the heap and is never resized after the patch,
@@ -131,7 +139,8 @@ void Renderer::apply_props(Node* old_node, Node& new_node) {
   }
   for (const auto& [name, value] : new_node.m_props) {
     const PropValue* before = old_node ? old_node->prop(name) : nullptr;
-    if (!before || *before != value || live_property(name)) m_dom.set_property(new_node.m_dom, name, value);
+    if (!before || *before != value || live_property(name))
+      m_dom.set_property(new_node.m_dom, name, value);
   }
 }
 
@@ -144,7 +153,8 @@ void Renderer::apply_listeners(Node*, Node& new_node) {
   }
 }
 
-void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids, std::vector<Node>& new_kids) {
+void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids,
+                              std::vector<Node>& new_kids) {
   if (old_kids.empty() && new_kids.empty()) return;
 
   if (!any_key(old_kids) && !any_key(new_kids)) {
@@ -160,7 +170,8 @@ void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids, std::v
       }
     }
     for (std::size_t i = common; i < old_kids.size(); ++i) destroy(parent, old_kids[i]);
-    for (std::size_t i = common; i < new_kids.size(); ++i) m_dom.insert_before(parent, create(new_kids[i]), 0);
+    for (std::size_t i = common; i < new_kids.size(); ++i)
+      m_dom.insert_before(parent, create(new_kids[i]), 0);
     return;
   }
 
@@ -204,7 +215,8 @@ void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids, std::v
       }
       Node& wanted = new_kids[ns];
       auto it = wanted.key().empty() ? key_index.end() : key_index.find(wanted.key());
-      if (it == key_index.end() || !old_ptr[it->second] || !same_node(*old_ptr[it->second], wanted)) {
+      if (it == key_index.end() || !old_ptr[it->second] ||
+          !same_node(*old_ptr[it->second], wanted)) {
         m_dom.insert_before(parent, create(wanted), old_ptr[os]->m_dom);
       } else {
         Node* moving = old_ptr[it->second];

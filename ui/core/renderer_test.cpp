@@ -15,7 +15,9 @@ using ui::testing::TestDom;
 
 ui::Node list_of(const std::vector<int>& ids) {
   std::vector<ui::Node> items;
-  for (int id : ids) items.push_back(ui::el("li").key("row-" + std::to_string(id)).text("Рядок " + std::to_string(id)));
+  for (int id : ids)
+    items.push_back(
+        ui::el("li").key("row-" + std::to_string(id)).text("Рядок " + std::to_string(id)));
   return ui::el("ul").children(std::move(items));
 }
 
@@ -36,7 +38,8 @@ TEST(Renderer, ReorderedKeyedListKeepsItsDomNodes) {
 
   r.render(list_of({5, 3, 1, 4, 2}));
 
-  EXPECT_EQ(texts(ul), (std::vector<std::string>{"Рядок 5", "Рядок 3", "Рядок 1", "Рядок 4", "Рядок 2"}));
+  EXPECT_EQ(texts(ul),
+            (std::vector<std::string>{"Рядок 5", "Рядок 3", "Рядок 1", "Рядок 4", "Рядок 2"}));
   for (const auto& c : ul.children()) EXPECT_EQ(c.id(), before[c.text()]) << c.text();
   EXPECT_EQ(dom.created_count(), created) << "a reorder must not create nodes";
 }
@@ -53,7 +56,8 @@ TEST(Renderer, RandomShufflesOfKeyedListsMatchTheTree) {
     std::shuffle(next.begin(), next.end(), rng);
     std::map<int, ui::DomRef> kept;
     if (round > 0) {
-      for (const auto& c : dom.by_tag("ul").front().children()) kept[std::stoi(c.text().substr(11))] = c.id();
+      for (const auto& c : dom.by_tag("ul").front().children())
+        kept[std::stoi(c.text().substr(11))] = c.id();
     }
     r.render(list_of(next));
     Element ul = dom.by_tag("ul").front();
@@ -122,16 +126,19 @@ TEST(Renderer, ControlledValueIsRestoredAfterTyping) {
 TEST(Renderer, SelectValueIsSetAfterItsOptions) {
   TestDom dom;
   ui::Renderer r(dom, dom.root());
-  r.render(ui::el("select").value("b").child(ui::el("option").attr("value", "a").text("A")).child(
-      ui::el("option").attr("value", "b").text("B")));
+  r.render(ui::el("select")
+               .value("b")
+               .child(ui::el("option").attr("value", "a").text("A"))
+               .child(ui::el("option").attr("value", "b").text("B")));
   EXPECT_EQ(dom.by_tag("select").front().value(), "b");
 }
 
 TEST(Renderer, SvgElementsAreCreatedInTheSvgNamespace) {
   TestDom dom;
   ui::Renderer r(dom, dom.root());
-  r.render(ui::el("div").child(
-      ui::svg("svg").attr("viewBox", "0 0 400 120").child(ui::svg("path").attr("d", "M0 110 L400 110"))));
+  r.render(ui::el("div").child(ui::svg("svg")
+                                   .attr("viewBox", "0 0 400 120")
+                                   .child(ui::svg("path").attr("d", "M0 110 L400 110"))));
   EXPECT_FALSE(dom.by_tag("div").front().is_svg());
   EXPECT_TRUE(dom.by_tag("svg").front().is_svg());
   EXPECT_TRUE(dom.by_tag("path").front().is_svg());
@@ -172,10 +179,11 @@ TEST(Renderer, ClickBubblesAndStopsWhereAsked) {
   std::vector<std::string> calls;
   r.render(ui::el("tr")
                .on_click([&] { calls.push_back("row"); })
-               .child(ui::el("td").child(ui::el("button").text("Редагувати").on_click([&](const ui::Event& e) {
-                 calls.push_back("edit");
-                 e.stop_propagation();
-               })))
+               .child(ui::el("td").child(
+                   ui::el("button").text("Редагувати").on_click([&](const ui::Event& e) {
+                     calls.push_back("edit");
+                     e.stop_propagation();
+                   })))
                .child(ui::el("td").text("Назва")));
   dom.click(dom.by_text("Назва").front());
   dom.click(dom.by_text("Редагувати").front());

@@ -135,22 +135,28 @@ std::string choose_origin(const ui::Platform& platform) {
   bool dev = false;
   for (const char* p : config::kDevPorts) dev = dev || port == p;
   if (host) {
-    if (auto own = platform.host_server_origin(); own && !own->empty()) return strip_trailing_slash(*own);
+    if (auto own = platform.host_server_origin(); own && !own->empty())
+      return strip_trailing_slash(*own);
   }
   if (host || dev) return strip_trailing_slash(force_https(config::kServerOrigin));
   return strip_trailing_slash(platform.page_origin());
 }
 
 // ------------------------------------------------------------------ Server
-Server::Server(ui::Http& http, const ui::Platform& platform) : Server(http, choose_origin(platform)) {}
+Server::Server(ui::Http& http, const ui::Platform& platform)
+    : Server(http, choose_origin(platform)) {}
 
 Server::Server(ui::Http& http, std::string origin)
-    : m_http(http), m_origin(strip_trailing_slash(std::move(origin))), m_self(std::make_shared<Server*>(this)) {}
+    : m_http(http),
+      m_origin(strip_trailing_slash(std::move(origin))),
+      m_self(std::make_shared<Server*>(this)) {}
 
-Server::~Server() { *m_self = nullptr; }
+Server::~Server() {
+  *m_self = nullptr;
+}
 
-ui::RequestId Server::send(std::string method, std::string_view path, std::string body, Headers headers,
-                           Callback done, std::optional<int> timeout_ms) {
+ui::RequestId Server::send(std::string method, std::string_view path, std::string body,
+                           Headers headers, Callback done, std::optional<int> timeout_ms) {
   ui::Request request;
   request.method = std::move(method);
   request.url = url(path);
@@ -171,8 +177,8 @@ ui::RequestId Server::send(std::string method, std::string_view path, std::strin
   });
 }
 
-ui::RequestId Server::send_json(std::string method, std::string_view path, const Json* body, Callback done,
-                                Headers headers) {
+ui::RequestId Server::send_json(std::string method, std::string_view path, const Json* body,
+                                Callback done, Headers headers) {
   std::string text;
   if (body) {
     text = body->dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -184,7 +190,8 @@ ui::RequestId Server::send_json(std::string method, std::string_view path, const
 ui::RequestId Server::get(std::string_view path, Callback done, Headers headers) {
   return send_json("GET", path, nullptr, std::move(done), std::move(headers));
 }
-ui::RequestId Server::post(std::string_view path, const Json& body, Callback done, Headers headers) {
+ui::RequestId Server::post(std::string_view path, const Json& body, Callback done,
+                           Headers headers) {
   return send_json("POST", path, &body, std::move(done), std::move(headers));
 }
 ui::RequestId Server::put(std::string_view path, const Json& body, Callback done, Headers headers) {
@@ -195,7 +202,9 @@ ui::RequestId Server::del(std::string_view path, Callback done, Headers headers)
 }
 
 // ------------------------------------------------------------------ helpers
-bool confirm_destructive(ui::Dialogs& dialogs, const std::string& question) { return dialogs.confirm(question); }
+bool confirm_destructive(ui::Dialogs& dialogs, const std::string& question) {
+  return dialogs.confirm(question);
+}
 
 Banner::~Banner() {
   if (m_timer) m_timers.cancel(m_timer);
@@ -214,8 +223,12 @@ void Banner::show(std::string text, bool error) {
   ui::request_render();
 }
 
-void Banner::success(std::string text) { show(std::move(text), false); }
-void Banner::error(std::string text) { show(std::move(text), true); }
+void Banner::success(std::string text) {
+  show(std::move(text), false);
+}
+void Banner::error(std::string text) {
+  show(std::move(text), true);
+}
 
 void Banner::clear() {
   if (m_timer) m_timers.cancel(m_timer);

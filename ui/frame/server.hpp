@@ -2,8 +2,8 @@
 // Server access: the one way a workspace reaches the plant server.
 //
 //   m_server.get("/api/Materials", m_life.bind([this](const frame::Result& r) {
-//     if (auto err = frame::list_failure(r)) { m_banner.error("Не вдалося завантажити дані: " + *err); return; }
-//     m_rows = r.json(); invalidate();
+//     if (auto err = frame::list_failure(r)) { m_banner.error("Не вдалося завантажити дані: " +
+//     *err); return; } m_rows = r.json(); invalidate();
 //   }));
 //
 // Paths start with "/api/" and are appended to the origin chosen once at
@@ -41,8 +41,8 @@ class Result {
   bool ok() const { return m_kind == Kind::success; }
   bool refused() const { return m_kind == Kind::refusal; }
   bool network_failed() const { return m_kind == Kind::network_failure; }
-  int status() const { return m_status; }               // 0 for a network failure
-  const std::string& body() const { return m_body; }    // answer text
+  int status() const { return m_status; }                   // 0 for a network failure
+  const std::string& body() const { return m_body; }        // answer text
   const std::string& message() const { return m_message; }  // network failure text
 
   // The body parsed as JSON (parsed on first use). Null when the body is
@@ -114,8 +114,8 @@ class Server {
   void clear_watcher() { m_watcher = nullptr; }
 
  private:
-  ui::RequestId send_json(std::string method, std::string_view path, const Json* body, Callback done,
-                          Headers headers);
+  ui::RequestId send_json(std::string method, std::string_view path, const Json* body,
+                          Callback done, Headers headers);
   ui::Http& m_http;
   std::string m_origin;
   std::function<void(int)> m_watcher;
@@ -123,8 +123,8 @@ class Server {
 };
 
 // Asks before a destructive action; "no" means send nothing.
-bool confirm_destructive(ui::Dialogs& dialogs,
-                         const std::string& question = "Ви впевнені, що хочете видалити цей запис?");
+bool confirm_destructive(ui::Dialogs& dialogs, const std::string& question =
+                                                   "Ви впевнені, що хочете видалити цей запис?");
 
 // The inline notice of a screen: one text at a time, a newer one replacing
 // the older and its timer. Success hides after 4000 ms, error after 5000 ms.

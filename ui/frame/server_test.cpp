@@ -19,12 +19,32 @@ TEST(ServerOrigin, ChosenByWhereThePageRuns) {
     const char* page_port;
     const char* want;
   } cases[] = {
-      {"browser on the plant server", false, {}, "http://10.0.0.5:8080", "8080", "http://10.0.0.5:8080"},
-      {"browser on the default port", false, {}, "https://erp.plant.ua", "", "https://erp.plant.ua"},
-      {"development server 5174", false, {}, "http://localhost:5174", "5174", "https://erp.tevaro.local"},
-      {"development server 5173", false, {}, "http://localhost:5173", "5173", "https://erp.tevaro.local"},
-      {"desktop host with its origin", true, "http://127.0.0.1:8080/", "http://127.0.0.1:8080", "8080",
-       "http://127.0.0.1:8080"},
+      {"browser on the plant server",
+       false,
+       {},
+       "http://10.0.0.5:8080",
+       "8080",
+       "http://10.0.0.5:8080"},
+      {"browser on the default port",
+       false,
+       {},
+       "https://erp.plant.ua",
+       "",
+       "https://erp.plant.ua"},
+      {"development server 5174",
+       false,
+       {},
+       "http://localhost:5174",
+       "5174",
+       "https://erp.tevaro.local"},
+      {"development server 5173",
+       false,
+       {},
+       "http://localhost:5173",
+       "5173",
+       "https://erp.tevaro.local"},
+      {"desktop host with its origin", true, "http://127.0.0.1:8080/", "http://127.0.0.1:8080",
+       "8080", "http://127.0.0.1:8080"},
       {"desktop host without one", true, {}, "tevaro://localhost", "", "https://erp.tevaro.local"},
   };
   for (const auto& c : cases) {
@@ -79,16 +99,17 @@ TEST_F(ServerTest, FailureTexts) {
     const char* want;
     std::optional<std::string> list;
   } cases[] = {
-      {"refusal with text", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 400, "Лініатура має бути числом"); },
+      {"refusal with text",
+       [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 400, "Лініатура має бути числом"); },
        "Помилка: ", "Помилка: Лініатура має бути числом", "Помилка API: статус 400"},
-      {"refusal with empty body", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 500); }, "Помилка: ",
-       "Помилка: ", "Помилка API: статус 500"},
+      {"refusal with empty body", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 500); },
+       "Помилка: ", "Помилка: ", "Помилка API: статус 500"},
       {"network failure", [](FakeHttp& http) { http.fail("PUT", "/api/X/1", "Failed to fetch"); },
        "Помилка мережі: ", "Помилка мережі: Failed to fetch", "Failed to fetch"},
-      {"malformed list", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 200, "<html>"); }, "Помилка: ", "",
-       std::string(frame::kMalformedAnswer)},
-      {"good list", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 200, "[]"); }, "Помилка: ", "",
-       std::nullopt},
+      {"malformed list", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 200, "<html>"); },
+       "Помилка: ", "", std::string(frame::kMalformedAnswer)},
+      {"good list", [](FakeHttp& http) { http.answer("PUT", "/api/X/1", 200, "[]"); },
+       "Помилка: ", "", std::nullopt},
   };
   for (const auto& c : cases) {
     got.reset();
@@ -106,10 +127,12 @@ TEST_F(ServerTest, WatcherSeesEveryAnswerBeforeTheCaller) {
   server.set_watcher([&](int status) { order.push_back("watch " + std::to_string(status)); });
   h.http.answer("GET", "/api/Clients", 401, "Сесія недійсна");
   h.http.fail("GET", "/api/Materials");
-  server.get("/api/Clients", [&](const frame::Result& r) { order.push_back("caller " + r.body()); });
+  server.get("/api/Clients",
+             [&](const frame::Result& r) { order.push_back("caller " + r.body()); });
   server.get("/api/Materials", [&](const frame::Result&) { order.push_back("caller network"); });
   h.settle();
-  EXPECT_EQ(order, (std::vector<std::string>{"watch 401", "caller Сесія недійсна", "caller network"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"watch 401", "caller Сесія недійсна", "caller network"}));
   server.clear_watcher();
   server.get("/api/Clients", [&](const frame::Result&) { order.push_back("after"); });
   h.settle();

@@ -37,7 +37,8 @@ class BrowserDialogs final : public ui::Dialogs {
  public:
   void alert(const std::string& message) override;
   bool confirm(const std::string& message) override;
-  std::optional<std::string> prompt(const std::string& message, const std::string& default_value) override;
+  std::optional<std::string> prompt(const std::string& message,
+                                    const std::string& default_value) override;
 };
 
 class BrowserLog final : public ui::Log {
@@ -49,8 +50,10 @@ class BrowserLog final : public ui::Log {
 class BrowserPlatform final : public ui::Platform {
  public:
   void open_url(const std::string& url) override;
-  void open_bytes(const ui::Bytes& bytes, const std::string& media_type, int revoke_after_ms) override;
-  void download(const ui::Bytes& bytes, const std::string& file_name, const std::string& media_type) override;
+  void open_bytes(const ui::Bytes& bytes, const std::string& media_type,
+                  int revoke_after_ms) override;
+  void download(const ui::Bytes& bytes, const std::string& file_name,
+                const std::string& media_type) override;
   void print() override;
   void copy_to_clipboard(const std::string& text, std::function<void(bool)> done = {}) override;
   void pick_file(const std::string& accept, std::function<void(ui::PickedFile)> done) override;

@@ -8,11 +8,14 @@
 namespace ui::testing {
 
 // ------------------------------------------------------------------ clock
-FakeClock::FakeClock() { set_local(2026, 12, 20, 10, 0, 0); }
+FakeClock::FakeClock() {
+  set_local(2026, 12, 20, 10, 0, 0);
+}
 
 void FakeClock::set_local(int year, int month, int day, int hour, int minute, int second) {
   std::int64_t days = days_from_civil(Date{year, month, day});
-  std::int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second - std::int64_t(m_offset_min) * 60;
+  std::int64_t secs =
+      days * 86400 + hour * 3600 + minute * 60 + second - std::int64_t(m_offset_min) * 60;
   m_now = secs * 1000;
 }
 
@@ -22,7 +25,8 @@ LocalDateTime FakeClock::local_now() const {
   std::int64_t days = secs / 86400, rest = secs % 86400;
   if (rest < 0) rest += 86400, --days;
   Date d = civil_from_days(days);
-  return LocalDateTime{d.year, d.month, d.day, int(rest / 3600), int(rest / 60 % 60), int(rest % 60)};
+  return LocalDateTime{d.year,        d.month, d.day, int(rest / 3600), int(rest / 60 % 60),
+                       int(rest % 60)};
 }
 
 // ------------------------------------------------------------------ timers
@@ -39,7 +43,9 @@ TimerId FakeTimers::set_interval(int ms, std::function<void()> fn) {
   return id;
 }
 
-void FakeTimers::cancel(TimerId id) { m_timers.erase(id); }
+void FakeTimers::cancel(TimerId id) {
+  m_timers.erase(id);
+}
 
 bool FakeTimers::fire_next(std::int64_t until) {
   auto next = m_timers.end();
@@ -79,7 +85,9 @@ std::string path_of(const std::string& url) {
   auto slash = url.find('/', scheme + 3);
   return slash == std::string::npos ? "/" : url.substr(slash);
 }
-std::string without_query(std::string_view path) { return std::string(path.substr(0, path.find('?'))); }
+std::string without_query(std::string_view path) {
+  return std::string(path.substr(0, path.find('?')));
+}
 bool path_matches(std::string_view pattern, std::string_view path) {
   if (pattern.find('?') != std::string_view::npos) return pattern == path;
   return pattern == without_query(path);
@@ -103,34 +111,42 @@ Json SentRequest::json() const {
 }
 
 FakeHttp& FakeHttp::answer(std::string method, std::string path, int status, std::string body) {
-  m_scripts.push_back(Script{std::move(method), std::move(path), false, false, false, Response::answer(status, std::move(body))});
+  m_scripts.push_back(Script{std::move(method), std::move(path), false, false, false,
+                             Response::answer(status, std::move(body))});
   return *this;
 }
 
-FakeHttp& FakeHttp::answer_once(std::string method, std::string path, int status, std::string body) {
-  m_scripts.push_back(Script{std::move(method), std::move(path), false, true, false, Response::answer(status, std::move(body))});
+FakeHttp& FakeHttp::answer_once(std::string method, std::string path, int status,
+                                std::string body) {
+  m_scripts.push_back(Script{std::move(method), std::move(path), false, true, false,
+                             Response::answer(status, std::move(body))});
   return *this;
 }
 
-FakeHttp& FakeHttp::answer_prefix(std::string method, std::string prefix, int status, std::string body) {
-  m_scripts.push_back(Script{std::move(method), std::move(prefix), true, false, false, Response::answer(status, std::move(body))});
+FakeHttp& FakeHttp::answer_prefix(std::string method, std::string prefix, int status,
+                                  std::string body) {
+  m_scripts.push_back(Script{std::move(method), std::move(prefix), true, false, false,
+                             Response::answer(status, std::move(body))});
   return *this;
 }
 
 FakeHttp& FakeHttp::fail(std::string method, std::string path, std::string message) {
-  m_scripts.push_back(Script{std::move(method), std::move(path), false, false, false, Response::network_failure(std::move(message))});
+  m_scripts.push_back(Script{std::move(method), std::move(path), false, false, false,
+                             Response::network_failure(std::move(message))});
   return *this;
 }
 
 FakeHttp& FakeHttp::stall(std::string method, std::string path) {
-  m_scripts.push_back(Script{std::move(method), std::move(path), false, false, true, Response::answer(0, "")});
+  m_scripts.push_back(
+      Script{std::move(method), std::move(path), false, false, true, Response::answer(0, "")});
   return *this;
 }
 
 const FakeHttp::Script* FakeHttp::match(const std::string& method, const std::string& path) {
   for (auto it = m_scripts.rbegin(); it != m_scripts.rend(); ++it) {
     if (it->method != method) continue;
-    bool ok = it->prefix ? path.compare(0, it->path.size(), it->path) == 0 : path_matches(it->path, path);
+    bool ok =
+        it->prefix ? path.compare(0, it->path.size(), it->path) == 0 : path_matches(it->path, path);
     if (ok) return &*it;
   }
   return nullptr;
@@ -138,7 +154,9 @@ const FakeHttp::Script* FakeHttp::match(const std::string& method, const std::st
 
 RequestId FakeHttp::send(Request request, std::function<void(Response)> done) {
   RequestId id = m_next++;
-  SentRequest sent{id, request.method, request.url, path_of(request.url), request.headers, request.body, request.timeout_ms};
+  SentRequest sent{
+      id,           request.method,    request.url, path_of(request.url), request.headers,
+      request.body, request.timeout_ms};
   m_sent.push_back(sent);
   Open open;
   open.done = std::move(done);
@@ -244,14 +262,17 @@ std::optional<std::string> ScriptedDialogs::prompt(const std::string& message, c
 }
 
 bool MemoryLog::has_error_containing(std::string_view part) const {
-  return std::any_of(errors.begin(), errors.end(), [&](const std::string& e) { return e.find(part) != std::string::npos; });
+  return std::any_of(errors.begin(), errors.end(),
+                     [&](const std::string& e) { return e.find(part) != std::string::npos; });
 }
 
-void FakePlatform::open_bytes(const Bytes& bytes, const std::string& media_type, int revoke_after_ms) {
+void FakePlatform::open_bytes(const Bytes& bytes, const std::string& media_type,
+                              int revoke_after_ms) {
   opened_bytes.push_back(OpenedBytes{bytes, media_type, revoke_after_ms});
 }
 
-void FakePlatform::download(const Bytes& bytes, const std::string& file_name, const std::string& media_type) {
+void FakePlatform::download(const Bytes& bytes, const std::string& file_name,
+                            const std::string& media_type) {
   downloads.push_back(Download{bytes, file_name, media_type});
 }
 
@@ -268,7 +289,8 @@ void FakePlatform::pick_file(const std::string& accept, std::function<void(Picke
   done(std::move(f));
 }
 
-void FakePlatform::host_invoke(const std::string& command, const Json& args, std::function<void(HostReply)> done) {
+void FakePlatform::host_invoke(const std::string& command, const Json& args,
+                               std::function<void(HostReply)> done) {
   invokes.push_back(Invoke{command, args});
   HostReply reply;
   reply.ok = true;

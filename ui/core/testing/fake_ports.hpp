@@ -66,7 +66,7 @@ struct SentRequest {
   RequestId id = 0;
   std::string method;
   std::string url;
-  std::string path;   // url without origin, query included
+  std::string path;  // url without origin, query included
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::optional<int> timeout_ms;
@@ -88,7 +88,8 @@ class FakeHttp final : public Http {
 
   FakeHttp& answer(std::string method, std::string path, int status, std::string body = "");
   FakeHttp& answer_once(std::string method, std::string path, int status, std::string body = "");
-  FakeHttp& answer_prefix(std::string method, std::string prefix, int status, std::string body = "");
+  FakeHttp& answer_prefix(std::string method, std::string prefix, int status,
+                          std::string body = "");
   FakeHttp& fail(std::string method, std::string path, std::string message = "Failed to fetch");
   // Never answers (a request with a time limit then ends as a network failure
   // once the timers pass it).
@@ -108,7 +109,9 @@ class FakeHttp final : public Http {
   // Requests sent with this method and path (exact path; or without query
   // when `path` has none).
   std::vector<SentRequest> sent(std::string_view method, std::string_view path) const;
-  std::size_t count(std::string_view method, std::string_view path) const { return sent(method, path).size(); }
+  std::size_t count(std::string_view method, std::string_view path) const {
+    return sent(method, path).size();
+  }
   const SentRequest* last() const { return m_sent.empty() ? nullptr : &m_sent.back(); }
   std::size_t in_flight() const { return m_open.size(); }
   void clear_log() { m_sent.clear(); }
@@ -153,10 +156,17 @@ class ScriptedDialogs final : public Dialogs {
  public:
   void alert(const std::string& message) override { alerts.push_back(message); }
   bool confirm(const std::string& message) override;
-  std::optional<std::string> prompt(const std::string& message, const std::string& default_value) override;
+  std::optional<std::string> prompt(const std::string& message,
+                                    const std::string& default_value) override;
 
-  ScriptedDialogs& answer_confirm(bool yes) { m_confirms.push_back(yes); return *this; }
-  ScriptedDialogs& answer_prompt(std::optional<std::string> text) { m_prompts.push_back(std::move(text)); return *this; }
+  ScriptedDialogs& answer_confirm(bool yes) {
+    m_confirms.push_back(yes);
+    return *this;
+  }
+  ScriptedDialogs& answer_prompt(std::optional<std::string> text) {
+    m_prompts.push_back(std::move(text));
+    return *this;
+  }
   // Answer when no confirm answer is queued.
   bool default_confirm = true;
 
@@ -196,13 +206,15 @@ class FakePlatform final : public Platform {
 
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void open_bytes(const Bytes& bytes, const std::string& media_type, int revoke_after_ms) override;
-  void download(const Bytes& bytes, const std::string& file_name, const std::string& media_type) override;
+  void download(const Bytes& bytes, const std::string& file_name,
+                const std::string& media_type) override;
   void print() override { ++prints; }
   void copy_to_clipboard(const std::string& text, std::function<void(bool)> done = {}) override;
   void pick_file(const std::string& accept, std::function<void(PickedFile)> done) override;
   bool has_host_marker() const override { return host_marker; }
   std::optional<std::string> host_server_origin() const override { return host_origin; }
-  void host_invoke(const std::string& command, const Json& args, std::function<void(HostReply)> done) override;
+  void host_invoke(const std::string& command, const Json& args,
+                   std::function<void(HostReply)> done) override;
   std::string page_origin() const override { return origin; }
   std::string page_port() const override { return port; }
   void set_root_class(const std::string& name, bool on) override;
@@ -237,7 +249,9 @@ class FakePlatform final : public Platform {
 // requestAnimationFrame by hand.
 class FakeFrames final : public Frames {
  public:
-  void request_frame(std::function<void()> callback) override { m_pending.push_back(std::move(callback)); }
+  void request_frame(std::function<void()> callback) override {
+    m_pending.push_back(std::move(callback));
+  }
   // Runs the frames requested so far; returns how many ran.
   std::size_t run();
   std::size_t pending() const { return m_pending.size(); }

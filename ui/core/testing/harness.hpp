@@ -62,17 +62,17 @@ class Harness {
   Harness& advance(std::int64_t ms);
 
   // ---- finding
-  Element find_text(std::string_view text);          // exactly one, equal text
-  Element find_containing(std::string_view text);    // first containing
+  Element find_text(std::string_view text);        // exactly one, equal text
+  Element find_containing(std::string_view text);  // first containing
   Element find_placeholder(std::string_view placeholder);
   Element find_label(std::string_view label);
   Element find_title(std::string_view title);
-  bool has_text(std::string_view text);              // anywhere in the screen text
+  bool has_text(std::string_view text);  // anywhere in the screen text
   std::string screen_text() { return dom.screen_text(); }
 
   // ---- acting (each settles afterwards)
   Harness& click(Element e);
-  Harness& click_text(std::string_view text);        // the element with that text (bubbles to its button)
+  Harness& click_text(std::string_view text);  // the element with that text (bubbles to its button)
   Harness& click_title(std::string_view title, std::size_t index = 0);
   Harness& dblclick_text(std::string_view text);
   Harness& type(Element e, std::string_view text);

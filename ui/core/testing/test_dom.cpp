@@ -12,7 +12,8 @@ std::string trim(std::string_view s) {
   auto is_space_at = [&](std::size_t i, std::size_t& len) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == ' ' || c == '\n' || c == '\t' || c == '\r') return len = 1, true;
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) return len = 2, true;
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0)
+      return len = 2, true;
     return false;
   };
   std::size_t b = 0, len = 0;
@@ -33,10 +34,18 @@ std::string trim(std::string_view s) {
 }  // namespace
 
 // ------------------------------------------------------------------ Element
-bool Element::is_text() const { return m_dom->node(m_id).tag == "#text"; }
-bool Element::is_svg() const { return m_dom->node(m_id).svg; }
-const std::string& Element::tag() const { return m_dom->node(m_id).tag; }
-std::string Element::text() const { return m_dom->text_of(m_id); }
+bool Element::is_text() const {
+  return m_dom->node(m_id).tag == "#text";
+}
+bool Element::is_svg() const {
+  return m_dom->node(m_id).svg;
+}
+const std::string& Element::tag() const {
+  return m_dom->node(m_id).tag;
+}
+std::string Element::text() const {
+  return m_dom->text_of(m_id);
+}
 
 std::optional<std::string> Element::attr(std::string_view name) const {
   for (const auto& [k, v] : m_dom->node(m_id).attrs)
@@ -89,7 +98,9 @@ Element Element::parent() const {
   return p ? Element(m_dom, p) : Element();
 }
 
-bool Element::listens(EventType type) const { return m_dom->node(m_id).listeners.count(type) != 0; }
+bool Element::listens(EventType type) const {
+  return m_dom->node(m_id).listeners.count(type) != 0;
+}
 
 // ------------------------------------------------------------------ TestDom
 TestDom::TestDom() {
@@ -128,7 +139,9 @@ DomRef TestDom::create_text(std::string_view text) {
   return id;
 }
 
-void TestDom::set_text(DomRef id, std::string_view text) { node(id).text = std::string(text); }
+void TestDom::set_text(DomRef id, std::string_view text) {
+  node(id).text = std::string(text);
+}
 
 void TestDom::set_attribute(DomRef id, std::string_view name, std::string_view value) {
   auto& attrs = node(id).attrs;
@@ -158,14 +171,16 @@ void TestDom::insert_before(DomRef parent, DomRef child, DomRef ref) {
   }
   auto& kids = node(parent).children;
   auto at = ref ? std::find(kids.begin(), kids.end(), ref) : kids.end();
-  if (ref && at == kids.end()) throw std::logic_error("test DOM: insert_before with a ref that is no child");
+  if (ref && at == kids.end())
+    throw std::logic_error("test DOM: insert_before with a ref that is no child");
   kids.insert(at, child);
   c.parent = parent;
 }
 
 void TestDom::remove_child(DomRef parent, DomRef child) {
   NodeData& c = node(child);
-  if (c.parent != parent) throw std::logic_error("test DOM: remove_child of a node that is not its child");
+  if (c.parent != parent)
+    throw std::logic_error("test DOM: remove_child of a node that is not its child");
   auto& kids = node(parent).children;
   kids.erase(std::find(kids.begin(), kids.end(), child));
   c.parent = 0;
@@ -258,7 +273,8 @@ std::vector<Element> TestDom::by_tag(std::string_view tag) {
 std::vector<Element> TestDom::by_attr(std::string_view name, std::string_view value) {
   std::vector<Element> out;
   for (const auto& e : all())
-    if (!e.is_text() && e.attr(name) == std::optional<std::string>(std::string(value))) out.push_back(e);
+    if (!e.is_text() && e.attr(name) == std::optional<std::string>(std::string(value)))
+      out.push_back(e);
   return out;
 }
 
@@ -323,7 +339,9 @@ std::vector<Element> TestDom::by_label(std::string_view text) {
   return out;
 }
 
-std::string TestDom::screen_text() { return text_of(m_root); }
+std::string TestDom::screen_text() {
+  return text_of(m_root);
+}
 
 // ------------------------------------------------------------------ events
 Event TestDom::fire(Element target, Event event) {
@@ -340,7 +358,8 @@ Event TestDom::fire(Element target, Event event) {
     if (it == m_nodes.end()) break;
     DomRef parent = it->second.parent;
     if (it->second.listeners.count(event.type) && m_sink) {
-      if (event.type == EventType::submit || event.type == EventType::dragover || event.type == EventType::drop)
+      if (event.type == EventType::submit || event.type == EventType::dragover ||
+          event.type == EventType::drop)
         event.prevent_default();
       m_sink->dispatch(id, event);
       if (event.propagation_stopped()) break;
@@ -364,7 +383,8 @@ bool TestDom::form_valid(DomRef form) {
     if (e.tag() != "input" && e.tag() != "select" && e.tag() != "textarea") continue;
     if (!e.has_attr("required") || e.disabled()) continue;
     auto type = e.attr("type").value_or("text");
-    if (type == "checkbox" ? !e.checked() : trim(e.value()).empty() && e.value().empty()) return false;
+    if (type == "checkbox" ? !e.checked() : trim(e.value()).empty() && e.value().empty())
+      return false;
   }
   return true;
 }
@@ -382,10 +402,12 @@ void TestDom::click(Element target) {
       break;
     }
   }
-  const bool toggles = control.tag() == "input" &&
-                       (control.attr("type") == std::optional<std::string>("checkbox") ||
-                        control.attr("type") == std::optional<std::string>("radio"));
-  if (toggles) node(control.id()).props["checked"] = control.attr("type") == std::optional<std::string>("radio") ? true : !control.checked();
+  const bool toggles =
+      control.tag() == "input" && (control.attr("type") == std::optional<std::string>("checkbox") ||
+                                   control.attr("type") == std::optional<std::string>("radio"));
+  if (toggles)
+    node(control.id()).props["checked"] =
+        control.attr("type") == std::optional<std::string>("radio") ? true : !control.checked();
   Event e;
   e.type = EventType::click;
   Event done = fire(target, e);
@@ -404,7 +426,9 @@ void TestDom::click(Element target) {
   }
 }
 
-void TestDom::dblclick(Element target) { fire(target, Event{EventType::dblclick}); }
+void TestDom::dblclick(Element target) {
+  fire(target, Event{EventType::dblclick});
+}
 
 void TestDom::type(Element target, std::string_view text) {
   if (target.disabled()) return;
@@ -432,9 +456,13 @@ void TestDom::key(Element target, std::string_view key) {
   fire(target, up);
 }
 
-void TestDom::blur(Element target) { fire(target, Event{EventType::blur}); }
+void TestDom::blur(Element target) {
+  fire(target, Event{EventType::blur});
+}
 
-void TestDom::submit(Element form) { fire(form, Event{EventType::submit}); }
+void TestDom::submit(Element form) {
+  fire(form, Event{EventType::submit});
+}
 
 void TestDom::drag_and_drop(Element source, Element target) {
   Event start = fire(source, Event{EventType::dragstart});

@@ -40,7 +40,9 @@ class Element {
   Element parent() const;
   bool listens(EventType type) const;
 
-  friend bool operator==(const Element& a, const Element& b) { return a.m_dom == b.m_dom && a.m_id == b.m_id; }
+  friend bool operator==(const Element& a, const Element& b) {
+    return a.m_dom == b.m_dom && a.m_id == b.m_id;
+  }
 
  private:
   TestDom* m_dom = nullptr;
@@ -75,7 +77,9 @@ class TestDom final : public DomBackend {
   std::vector<Element> containing_text(std::string_view text);
   std::vector<Element> by_tag(std::string_view tag);
   std::vector<Element> by_attr(std::string_view name, std::string_view value);
-  std::vector<Element> by_placeholder(std::string_view placeholder) { return by_attr("placeholder", placeholder); }
+  std::vector<Element> by_placeholder(std::string_view placeholder) {
+    return by_attr("placeholder", placeholder);
+  }
   std::vector<Element> by_title(std::string_view title) { return by_attr("title", title); }
   // role attribute, or the implicit role of a tag (button, link, textbox,
   // checkbox, combobox, dialog, table, row, cell, heading).

@@ -14,17 +14,32 @@ class Form final : public ui::Component {
     auto* self = mut(this);
     return ui::el("form")
         .on_submit([self] { ++self->submits; })
-        .child(ui::el("label").text("Назва компанії").child(
-            ui::el("input").flag("required", true).value(name).on_input([self](const ui::Event& e) { self->name = e.value; })))
+        .child(ui::el("label")
+                   .text("Назва компанії")
+                   .child(ui::el("input")
+                              .flag("required", true)
+                              .value(name)
+                              .on_input([self](const ui::Event& e) { self->name = e.value; })))
         .child(ui::el("label").attr("for", "unit").text("Одиниця виміру"))
-        .child(ui::el("select").id("unit").value(unit).on_change([self](const ui::Event& e) { self->unit = e.value; })
+        .child(ui::el("select")
+                   .id("unit")
+                   .value(unit)
+                   .on_change([self](const ui::Event& e) { self->unit = e.value; })
                    .child(ui::el("option").attr("value", "м.кв").text("кв. метри (м.кв)"))
                    .child(ui::el("option").attr("value", "кг").text("кілограми (кг)")))
-        .child(ui::el("label").child(ui::el("input").attr("type", "checkbox").checked(manual).on_change(
-                                         [self](const ui::Event& e) { self->manual = e.checked; }))
+        .child(ui::el("label")
+                   .child(ui::el("input")
+                              .attr("type", "checkbox")
+                              .checked(manual)
+                              .on_change([self](const ui::Event& e) { self->manual = e.checked; }))
                    .text("Ручний курс"))
-        .child(ui::el("div").text("Рулон 1").attr("draggable", "true").on_dragstart([](const ui::Event& e) { e.set_drag_data("roll-1"); }))
-        .child(ui::el("div").text("Комірка A").on_drop([self](const ui::Event& e) { self->dropped = e.drag_data; }))
+        .child(ui::el("div")
+                   .text("Рулон 1")
+                   .attr("draggable", "true")
+                   .on_dragstart([](const ui::Event& e) { e.set_drag_data("roll-1"); }))
+        .child(ui::el("div").text("Комірка A").on_drop([self](const ui::Event& e) {
+          self->dropped = e.drag_data;
+        }))
         .child(ui::el("button").attr("type", "submit").text("Зберегти запис"));
   }
   std::string name, unit = "м.кв", dropped;

@@ -1,6 +1,7 @@
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
 #include "server/rates/family.hpp"
+#include "server/reference/family.hpp"
 
 namespace tevaro {
 
@@ -10,6 +11,7 @@ std::vector<Family> all_families() {
   return {
       auth::family(),
       rates::family(),
+      reference::family(),
   };
 }
 

@@ -1,0 +1,139 @@
+#include "server/reference/collection.hpp"
+
+#include "server/http/json_body.hpp"
+
+namespace tevaro::reference {
+
+namespace {
+
+using nlohmann::json;
+
+// Ids in paths: a positive integer in digits, nothing else.
+std::optional<std::int64_t> path_id(const http::Request& request) {
+  auto it = request.params.find("id");
+  if (it == request.params.end()) return std::nullopt;
+  const std::string& text = it->second;
+  if (text.empty() || text.size() > 15) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::stoll(text);
+}
+
+// The body as a normalised JSON object, or the refusal.
+Result<json, http::Response> read_body(const http::Request& request) {
+  auto body = http::JsonBody::parse(request);
+  if (!body) return Result<json, http::Response>::failure(body.error());
+  return http::normalise_keys(body->raw());
+}
+
+std::optional<std::string> validate(store::Connection& db, const Collection& c, const json& doc) {
+  if (auto refusal = check_fields(doc, c.fields)) return refusal;
+  if (c.check) return c.check(db, doc);
+  return std::nullopt;
+}
+
+json answer_one(store::Connection& db, const Collection& c, json record, bool full) {
+  if (!c.decorate) return record;
+  std::vector<json> one{std::move(record)};
+  c.decorate(db, one, full);
+  return std::move(one.front());
+}
+
+}  // namespace
+
+json stored_form(const Collection& c, const json& body) {
+  json doc = http::normalise_keys(body);
+  if (!doc.is_object()) doc = json::object();
+  doc.erase("id");
+  for (const auto& key : c.answer_only) doc.erase(key);
+  return doc;
+}
+
+Result<json> create_record(store::Tx& tx, const Collection& c, const json& body) {
+  json sent = http::normalise_keys(body);
+  if (auto refusal = validate(tx, c, sent)) return Result<json>::failure(*refusal);
+  if (c.fill) c.fill(sent);
+  json stored = c.documents().create(tx, stored_form(c, sent));
+  auto id = stored["id"].get<std::int64_t>();
+  if (c.after_write) c.after_write(tx, id, sent);
+  return answer_one(tx, c, std::move(stored), false);
+}
+
+http::Response list_records(store::Store& store, const Collection& c, http::Request&) {
+  return store.read([&](store::Connection& db) {
+    auto records = c.documents().list(db);
+    if (c.decorate) c.decorate(db, records, false);
+    json out = json::array();
+    for (auto& r : records) out.push_back(std::move(r));
+    return http::json(out);
+  });
+}
+
+http::Response read_record(store::Store& store, const Collection& c, http::Request& request) {
+  auto id = path_id(request);
+  if (!id) return http::text(404, kNotFound);
+  return store.read([&](store::Connection& db) {
+    auto record = c.documents().get(db, *id);
+    if (!record) return http::text(404, kNotFound);
+    return http::json(answer_one(db, c, std::move(*record), true));
+  });
+}
+
+http::Response create_record(store::Store& store, const Collection& c, http::Request& request) {
+  auto body = read_body(request);
+  if (!body) return body.error();
+  return store.write([&](store::Tx& tx) {
+    auto created = create_record(tx, c, *body);
+    if (!created) return http::text(400, created.error());
+    return http::json(*created, 201);
+  });
+}
+
+http::Response replace_record(store::Store& store, const Collection& c, http::Request& request) {
+  auto id = path_id(request);
+  if (!id) return http::text(404, kNotFound);
+  auto body = read_body(request);
+  if (!body) return body.error();
+  // The directories send the record back as loaded, id included; another id
+  // means the body belongs to another record, and writing it here would
+  // overwrite this one with someone else's data.
+  if (const json* sent_id = http::find_key(*body, "id"); !is_blank(sent_id)) {
+    auto value = integer_value(*sent_id);
+    if (!value || *value != *id) {
+      return http::text(400, "Ідентифікатор у тілі запиту не збігається з адресою запису");
+    }
+  }
+  return store.write([&](store::Tx& tx) {
+    if (!c.documents().get(tx, *id)) return http::text(404, kNotFound);
+    if (auto refusal = validate(tx, c, *body)) return http::text(400, *refusal);
+    if (c.fill) c.fill(*body);
+    json stored = stored_form(c, *body);
+    c.documents().replace(tx, *id, stored);
+    if (c.after_write) c.after_write(tx, *id, *body);
+    stored["id"] = *id;
+    return http::json(answer_one(tx, c, std::move(stored), false));
+  });
+}
+
+http::Response delete_record(store::Store& store, const Collection& c, http::Request& request) {
+  auto id = path_id(request);
+  if (!id) return http::text(404, kNotFound);
+  return store.write([&](store::Tx& tx) {
+    if (!c.documents().get(tx, *id)) return http::text(404, kNotFound);
+    if (c.before_delete) {
+      if (auto refusal = c.before_delete(tx, *id)) return *refusal;
+    }
+    try {
+      c.documents().remove(tx, *id);
+    } catch (const store::Error& e) {
+      // Another family's rows point at this record (a foreign key without
+      // cascade): refusing keeps them from dangling.
+      if (!e.is_constraint()) throw;
+      return http::text(409, c.in_use_message);
+    }
+    return http::no_content();
+  });
+}
+
+}  // namespace tevaro::reference

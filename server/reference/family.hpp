@@ -1,0 +1,29 @@
+#pragma once
+
+#include "server/family.hpp"
+#include "server/reference/collection.hpp"
+
+namespace tevaro::reference {
+
+// The plant's reference collections: clients, materials, anilox rollers,
+// repeats, employees, machine profiles, working and calculated dies.
+Family family();
+
+// The collection behind each path, for families that serve the same records
+// under a path of their own (the warehouse's /api/Stock/materials) or refer
+// to them. Other tables point at these by foreign keys without cascade:
+// `materials (id)`, `employees (id)`, `clients (id)`; a delete of a record
+// still referred to is then refused with 409 instead of leaving rows behind.
+const Collection& clients();
+const Collection& materials();
+const Collection& aniloxes();
+const Collection& raports();
+const Collection& employees();
+const Collection& machine_profiles();
+const Collection& working_dies();
+const Collection& calculated_dies();
+
+// The id of the machine profile that holds the plant's financial constants.
+inline constexpr std::int64_t kFinanceProfileId = 1;
+
+}  // namespace tevaro::reference

@@ -23,7 +23,9 @@ std::optional<std::vector<RateEntry>> read_rates(const Json& answer) {
   for (const auto& item : answer) {
     RateEntry entry;
     entry.rate = ui::jnum(item, "rate", 0.0);
-    entry.date = ui::jtext(item, "exchangedate");
+    // "exchangedate", or "ExchangeDate" (which the first-letter rule of
+    // jtext would not find from the lower-case spelling).
+    entry.date = ui::jhas(item, "exchangedate") ? ui::jtext(item, "exchangedate") : ui::jtext(item, "exchangeDate");
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -136,7 +136,7 @@ json material(const MaterialLine& m, const std::string& name, double width, doub
           {"originalPrice", m.price},
           {"pricePerUnit", money(m.price * rate)},
           {"minQuantity", min_quantity},
-          {"thickness", m.thickness},
+          {"thickness", static_cast<int>(m.thickness)},  // micrometres, as catalogued
           {"width", width},
           {"quantity", 0},
           {"averagePrice", 0},
@@ -155,7 +155,7 @@ void seed_materials(store::Tx& tx) {
     for (double width : kVariantWidths) {
       add(tx, materials(),
           material(m, std::string(m.name) + " / " + width_text(width), width,
-                   std::round(m.min_quantity * width)));
+                   static_cast<double>(std::llround(m.min_quantity * width))));
     }
   }
 }

@@ -129,7 +129,9 @@ TEST_F(DirectoriesTest, AnswerOfATabLeftBehindIsDropped) {
   open();
   h.click_text("Анілокси");
   h.http.hold(false);
-  h.http.release();
+  h.http.release("GET", "/api/Aniloxes");
+  h.settle();
+  h.http.release();  // the clients answer comes last
   h.settle();
   EXPECT_FALSE(h.has_text("ТОВ Ромашка")) << "client rows must not fill the anilox table";
   EXPECT_TRUE(h.has_text("Нічого не знайдено"));

@@ -34,8 +34,8 @@ class SecondFactorTest : public ::testing::Test {
           std::filesystem::temp_directory_path() / ("tevaro-2fa-" + std::to_string(::getpid()));
       std::filesystem::create_directories(d);
       auto script = d / "deliver.sh";
-      std::ofstream(script) << "#!/bin/sh\necho \"$1 $2\" > \"" << (d / "sent.txt").string()
-                            << "\"\n";
+      std::ofstream(script) << "#!/bin/sh\necho \"$1 $TEVARO_2FA_CODE\" > \""
+                            << (d / "sent.txt").string() << "\"\n";
       std::filesystem::permissions(script, std::filesystem::perms::owner_all);
       return d;
     }();

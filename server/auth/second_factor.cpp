@@ -67,13 +67,17 @@ void PendingLogins::drop(const std::string& id) {
 }
 
 Result<Done> run_program(const std::string& program, const std::vector<std::string>& args,
-                         std::chrono::seconds limit) {
+                         std::chrono::seconds limit, const std::vector<std::string>& extra_env) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; e && *e; ++e) envp.push_back(*e);
+  for (const auto& e : extra_env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (rc != 0) return Result<Done>::failure("не вдалося запустити " + program);
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
@@ -113,7 +117,9 @@ class CommandDelivery : public CodeDelivery {
   explicit CommandDelivery(std::string program) : m_program(std::move(program)) {}
   Result<Done> deliver(const std::string&, const std::string& target,
                        const std::string& code) override {
-    return run_program(m_program, {target, code}, std::chrono::seconds(15));
+    // The code goes in the environment, not in argv: any local user can read a
+    // process's arguments, only its owner can read its environment.
+    return run_program(m_program, {target}, std::chrono::seconds(15), {"TEVARO_2FA_CODE=" + code});
   }
 
  private:

@@ -58,8 +58,10 @@ class CodeDelivery {
 std::unique_ptr<CodeDelivery> make_delivery(const Settings& settings,
                                             std::function<void(const std::string&)> say);
 
-// Runs `program` with the arguments (no shell) and waits at most `limit`.
+// Runs `program` with the arguments (no shell) and waits at most `limit`;
+// extra_env ("NAME=value") is added to the inherited environment.
 Result<Done> run_program(const std::string& program, const std::vector<std::string>& args,
-                         std::chrono::seconds limit);
+                         std::chrono::seconds limit,
+                         const std::vector<std::string>& extra_env = {});
 
 }  // namespace tevaro::auth

@@ -18,10 +18,10 @@ class AniloxesTab final : public Tab {
   ui::Node table(const Desk& desk, const std::vector<const Json*>& rows) const override {
     std::vector<ui::Node> out;
     for (const Json* r : rows)
-      out.push_back(table_row(*r, {cell(with_unit(*r, "lineature", " l/cm"), "font-semibold"),
-                                   cell(with_unit(*r, "volume", " cm³/m²")),
-                                   cell(with_unit(*r, "quantity", " шт.")),
-                                   cell(or_dash(ui::jtext(*r, "comment"))), actions_cell(desk, *r)}));
+      out.push_back(table_row(
+          *r, {cell(with_unit(*r, "lineature", " l/cm"), "font-semibold"),
+               cell(with_unit(*r, "volume", " cm³/m²")), cell(with_unit(*r, "quantity", " шт.")),
+               cell(or_dash(ui::jtext(*r, "comment"))), actions_cell(desk, *r)}));
     return data_table(desk,
                       {{"Лініатура (l/cm)", ""},
                        {"Об'єм (cm³/m²)", ""},
@@ -38,14 +38,16 @@ class AniloxesTab final : public Tab {
                             FieldOptions().require().hint("Наприклад: 360")))
         .child(number_field(desk, "Краскоперенос / Об'єм (cm³/m²)", "volume", NumberKind::decimal,
                             FieldOptions().require().hint("Наприклад: 4.5")))
-        .child(number_field(desk, "Наявна кількість анілоксів цього типу", "quantity", NumberKind::integer,
-                            FieldOptions().require()))
+        .child(number_field(desk, "Наявна кількість анілоксів цього типу", "quantity",
+                            NumberKind::integer, FieldOptions().require()))
         .child(text_field(desk, "Коментар (номер комірки або бренд)", "comment"));
   }
 };
 
 }  // namespace
 
-std::unique_ptr<Tab> make_aniloxes_tab() { return std::make_unique<AniloxesTab>(); }
+std::unique_ptr<Tab> make_aniloxes_tab() {
+  return std::make_unique<AniloxesTab>();
+}
 
 }  // namespace directories

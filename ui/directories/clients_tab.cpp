@@ -24,15 +24,22 @@ class ClientsTab final : public Tab {
     for (const Json* r : rows) {
       std::string manager = ui::jtext(*r, "managerName");
       out.push_back(table_row(
-          *r, {cell(or_dash(ui::jtext(*r, "clientCode")), "font-mono text-slate-500"),
-               cell(or_dash(ui::jtext(*r, "name")), "font-semibold"), cell(or_dash(ui::jtext(*r, "contactPerson"))),
-               cell(or_dash(ui::jtext(*r, "phone"))), cell(or_dash(ui::jtext(*r, "email"))),
-               cell(manager.empty() ? kUnassigned : manager, manager.empty() ? "text-slate-400" : ""),
-               actions_cell(desk, *r)}));
+          *r,
+          {cell(or_dash(ui::jtext(*r, "clientCode")), "font-mono text-slate-500"),
+           cell(or_dash(ui::jtext(*r, "name")), "font-semibold"),
+           cell(or_dash(ui::jtext(*r, "contactPerson"))), cell(or_dash(ui::jtext(*r, "phone"))),
+           cell(or_dash(ui::jtext(*r, "email"))),
+           cell(manager.empty() ? kUnassigned : manager, manager.empty() ? "text-slate-400" : ""),
+           actions_cell(desk, *r)}));
     }
     return data_table(desk,
-                      {{"Код", ""}, {"Назва компанії", ""}, {"Контактна особа", ""}, {"Телефон", ""},
-                       {"Email", ""}, {"Менеджер", ""}, {texts::kActions, ""}},
+                      {{"Код", ""},
+                       {"Назва компанії", ""},
+                       {"Контактна особа", ""},
+                       {"Телефон", ""},
+                       {"Email", ""},
+                       {"Менеджер", ""},
+                       {texts::kActions, ""}},
                       std::move(out));
   }
 
@@ -41,13 +48,15 @@ class ClientsTab final : public Tab {
     std::vector<std::pair<std::string, std::string>> managers = {{"", kNoManager}};
     for (const auto& e : s.employees)
       if (ui::jhas(e, "id"))
-        managers.emplace_back(ui::jtext(e, "id"), ui::jtext(e, "name") + " (" + ui::jtext(e, "position") + ")");
+        managers.emplace_back(ui::jtext(e, "id"),
+                              ui::jtext(e, "name") + " (" + ui::jtext(e, "position") + ")");
     std::string chosen = ui::jtext(s.form->record, "managerId");
     Desk& live = const_cast<Desk&>(desk);
     return ui::el("div")
         .cls("grid grid-cols-1 md:grid-cols-2 gap-4")
         .child(text_field(desk, "Назва компанії", "name", FieldOptions().require()))
-        .child(text_field(desk, "Код клієнта (ID)", "clientCode", FieldOptions().require().as("number")))
+        .child(text_field(desk, "Код клієнта (ID)", "clientCode",
+                          FieldOptions().require().as("number")))
         .child(text_field(desk, "Контактна особа", "contactPerson"))
         .child(text_field(desk, "Телефон", "phone", FieldOptions().as("tel")))
         .child(text_field(desk, "Електронна пошта", "email", FieldOptions().as("email")))
@@ -60,7 +69,8 @@ class ClientsTab final : public Tab {
                                         // "Не обрано" is null, never 0.
                                         auto id = ui::parse_number(v);
                                         st.form->record["managerId"] =
-                                            id ? Json(static_cast<std::int64_t>(*id)) : Json(nullptr);
+                                            id ? Json(static_cast<std::int64_t>(*id))
+                                               : Json(nullptr);
                                       });
                                     }),
                      "md:col-span-2"));
@@ -69,6 +79,8 @@ class ClientsTab final : public Tab {
 
 }  // namespace
 
-std::unique_ptr<Tab> make_clients_tab() { return std::make_unique<ClientsTab>(); }
+std::unique_ptr<Tab> make_clients_tab() {
+  return std::make_unique<ClientsTab>();
+}
 
 }  // namespace directories

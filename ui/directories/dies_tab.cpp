@@ -18,25 +18,32 @@ class DiesTab final : public Tab {
   bool can_add() const override { return false; }
 
   ui::Node subtabs(const Desk& desk) const override {
-    return subtab_row(desk, {{"working", "Робочі штанці (В наявності)"}, {"calculated", "Розрахункові штанці"}},
-                      desk.state().die_subtab);
+    return subtab_row(
+        desk, {{"working", "Робочі штанці (В наявності)"}, {"calculated", "Розрахункові штанці"}},
+        desk.state().die_subtab);
   }
 
   ui::Node table(const Desk& desk, const std::vector<const Json*>& rows) const override {
     std::vector<ui::Node> out;
     for (const Json* r : rows)
-      out.push_back(table_row(*r, {cell(or_dash(ui::jtext(*r, "name")), "font-semibold"),
-                                   cell(or_dash(ui::jtext(*r, "z"))), cell(or_dash(ui::jtext(*r, "orderName"))),
-                                   actions_cell(desk, *r, false)}));
+      out.push_back(table_row(
+          *r,
+          {cell(or_dash(ui::jtext(*r, "name")), "font-semibold"), cell(or_dash(ui::jtext(*r, "z"))),
+           cell(or_dash(ui::jtext(*r, "orderName"))), actions_cell(desk, *r, false)}));
     return data_table(desk,
-                      {{"Найменування", "name"}, {"Z", "z"}, {"Примітка / Замовлення", "orderName"}, {texts::kActions, ""}},
+                      {{"Найменування", "name"},
+                       {"Z", "z"},
+                       {"Примітка / Замовлення", "orderName"},
+                       {texts::kActions, ""}},
                       std::move(out));
   }
 };
 
 }  // namespace
 
-std::unique_ptr<Tab> make_dies_tab() { return std::make_unique<DiesTab>(); }
+std::unique_ptr<Tab> make_dies_tab() {
+  return std::make_unique<DiesTab>();
+}
 
 std::vector<std::unique_ptr<Tab>> make_tabs() {
   std::vector<std::unique_ptr<Tab>> tabs;

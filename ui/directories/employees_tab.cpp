@@ -22,8 +22,9 @@ class EmployeesTab final : public Tab {
       out.push_back(table_row(
           *r, {cell(or_dash(ui::jtext(*r, "name")), "font-semibold"),
                cell(position.empty() ? ui::text(texts::kDash)
-                                     : badge(position, "bg-indigo-100 text-indigo-700 dark:bg-indigo-900/40 "
-                                                       "dark:text-indigo-300")),
+                                     : badge(position,
+                                             "bg-indigo-100 text-indigo-700 dark:bg-indigo-900/40 "
+                                             "dark:text-indigo-300")),
                cell(or_dash(ui::jtext(*r, "phone"))), cell(or_dash(ui::jtext(*r, "email"))),
                cell(with_unit(*r, "hourlyRate", " грн/год")), actions_cell(desk, *r)}));
     }
@@ -51,6 +52,8 @@ class EmployeesTab final : public Tab {
 
 }  // namespace
 
-std::unique_ptr<Tab> make_employees_tab() { return std::make_unique<EmployeesTab>(); }
+std::unique_ptr<Tab> make_employees_tab() {
+  return std::make_unique<EmployeesTab>();
+}
 
 }  // namespace directories

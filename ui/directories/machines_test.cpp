@@ -82,11 +82,13 @@ TEST_F(DirectoriesTest, ConstantsShowPerSquareMetre) {
   struct Case {
     const char* name;
     const char* profile;
-    const char* euro, *cliche, *electricity;
+    const char *euro, *cliche, *electricity;
   } cases[] = {
-      {"stored values", R"({"id":1,"euroRate":44.5,"clichePriceCm2":0.15,"electricityPriceKwh":7.2,"useManualEuroRate":true})",
+      {"stored values",
+       R"({"id":1,"euroRate":44.5,"clichePriceCm2":0.15,"electricityPriceKwh":7.2,"useManualEuroRate":true})",
        "44.5", "1500", "7.2"},
-      {"missing keys", R"({"id":1})", "40", "1500", "5"},
+      // Manual mode off: the euro field shows the NBU rate, 43 while none is known.
+      {"missing keys", R"({"id":1})", "43", "1500", "5"},
   };
   for (const auto& c : cases) {
     ui::testing::Harness hh;
@@ -96,14 +98,15 @@ TEST_F(DirectoriesTest, ConstantsShowPerSquareMetre) {
     hh.mount<directories::Directories>(hh.ports, s);
     EXPECT_EQ(hh.find_label("Ціна 1 м² кліше (€)").value(), c.cliche) << c.name;
     EXPECT_EQ(hh.find_label("Ціна електрики за кВт/год (грн)").value(), c.electricity) << c.name;
-    if (std::string(c.name) == "stored values") EXPECT_EQ(hh.find_label("Курс євро (₴)").value(), c.euro);
+    EXPECT_EQ(hh.find_label("Курс євро (₴)").value(), c.euro) << c.name;
     EXPECT_FALSE(hh.has_text("Швидкий пошук...")) << "no search box on the constants";
   }
 }
 
 TEST_F(DirectoriesTest, SavingConstantsRereadsProfileOne) {
-  h.http.answer("GET", "/api/MachineProfiles/1", 200,
-                R"({"id":1,"machineName":"Omet","euroRate":44,"clichePriceCm2":0.15,"maxColors":8})");
+  h.http.answer(
+      "GET", "/api/MachineProfiles/1", 200,
+      R"({"id":1,"machineName":"Omet","euroRate":44,"clichePriceCm2":0.15,"maxColors":8})");
   rates("[]", R"([{"rate":45.678,"exchangedate":"20.12.2026"}])");
   open_on("finance");
   EXPECT_TRUE(h.has_text("Актуальний курс НБУ: 45.68 ₴"));
@@ -112,8 +115,9 @@ TEST_F(DirectoriesTest, SavingConstantsRereadsProfileOne) {
   EXPECT_EQ(euro.value(), "45.678");
   h.type(input("Ціна 1 м² кліше (€)"), "250");
   // Someone changed the press meanwhile; the save must not undo it.
-  h.http.answer("GET", "/api/MachineProfiles/1", 200,
-                R"({"id":1,"machineName":"Omet","euroRate":44,"clichePriceCm2":0.15,"maxColors":10})");
+  h.http.answer(
+      "GET", "/api/MachineProfiles/1", 200,
+      R"({"id":1,"machineName":"Omet","euroRate":44,"clichePriceCm2":0.15,"maxColors":10})");
   h.http.answer("PUT", "/api/MachineProfiles/1", 204);
   h.http.clear_log();
   h.click_text("Зберегти константи");
@@ -151,7 +155,8 @@ TEST_F(DirectoriesTest, ConstantsSaveFailures) {
     int put_status;
     const char* banner;
   } cases[] = {
-      {"profile cannot be read", 404, 204, "Помилка мережі: Не вдалося отримати поточний профіль верстата"},
+      {"profile cannot be read", 404, 204,
+       "Помилка мережі: Не вдалося отримати поточний профіль верстата"},
       {"no answer to the read", 0, 204, "Помилка мережі: Failed to fetch"},
       {"refused save", 200, 400, "Помилка збереження: Некоректна ціна"},
   };

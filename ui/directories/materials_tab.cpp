@@ -30,9 +30,11 @@ std::vector<Group> group_rows(const std::vector<const Json*>& rows) {
     std::string sub = ui::jtext(*r, "subCategory");
     if (cat.empty()) cat = kNoCategory;
     if (sub.empty()) sub = kNoSubcategory;
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.name == cat; });
+    auto g =
+        std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.name == cat; });
     if (g == groups.end()) g = groups.insert(groups.end(), Group{cat, {}});
-    auto s = std::find_if(g->subs.begin(), g->subs.end(), [&](const SubGroup& x) { return x.name == sub; });
+    auto s = std::find_if(g->subs.begin(), g->subs.end(),
+                          [&](const SubGroup& x) { return x.name == sub; });
     if (s == g->subs.end()) s = g->subs.insert(g->subs.end(), SubGroup{sub, {}});
     s->rows.push_back(r);
   }
@@ -48,12 +50,15 @@ std::string price_in(const Json& r, const char* currency, const char* sign) {
 std::string hryvnia_price(const Json& r) {
   const Json* v = ui::jget(r, "pricePerUnit");
   if (!v || (v->is_string() && v->get<std::string>().empty())) return texts::kDash;
-  auto n = v->is_number() ? std::optional<double>(v->get<double>())
-                          : (v->is_string() ? ui::parse_number(v->get<std::string>()) : std::nullopt);
+  auto n = v->is_number()
+               ? std::optional<double>(v->get<double>())
+               : (v->is_string() ? ui::parse_number(v->get<std::string>()) : std::nullopt);
   return n ? ui::fmt_fixed(*n, 2) + " ₴" : texts::kDash;
 }
 
-Desk& live(const Desk& desk) { return const_cast<Desk&>(desk); }
+Desk& live(const Desk& desk) {
+  return const_cast<Desk&>(desk);
+}
 
 class MaterialsTab final : public Tab {
  public:
@@ -107,57 +112,68 @@ class MaterialsTab final : public Tab {
   ui::Node form(const Desk& desk) const override {
     return ui::el("div")
         .cls("grid grid-cols-1 md:grid-cols-2 gap-4")
-        .child(ui::el("div").cls("md:col-span-2").child(text_field(
-            desk, "Назва матеріалу", "name", FieldOptions().require().hint("Наприклад: Fasson PP White"))))
+        .child(ui::el("div")
+                   .cls("md:col-span-2")
+                   .child(text_field(desk, "Назва матеріалу", "name",
+                                     FieldOptions().require().hint("Наприклад: Fasson PP White"))))
         .child(category_field(desk))
         .child(subcategory_field(desk))
         .child(unit_field(desk))
         .child(number_field(desk, "Товщина (мкм)", "thickness", NumberKind::integer))
         .child(ui::el("div").cls("md:col-span-2").child(price_field(desk)))
-        .child(number_field(desk, "Мінімальний залишок (критичний поріг)", "minQuantity", NumberKind::decimal,
-                            FieldOptions().require()));
+        .child(number_field(desk, "Мінімальний залишок (критичний поріг)", "minQuantity",
+                            NumberKind::decimal, FieldOptions().require()));
   }
 
  private:
-  static ui::Node group_row(const Desk& desk, const std::string& key, const std::string& name, bool open,
-                            int level) {
+  static ui::Node group_row(const Desk& desk, const std::string& key, const std::string& name,
+                            bool open, int level) {
     return ui::el("tr")
         .key("group-" + key)
         .cls(level == 0 ? "bg-slate-50 dark:bg-slate-800/70" : "bg-white dark:bg-slate-900")
-        .child(ui::el("td")
-                   .attr("colspan", "9")
-                   .cls(level == 0 ? "px-4 py-2" : "pl-10 pr-4 py-2")
-                   .child(ui::el("button")
-                              .attr("type", "button")
-                              .cls("flex items-center gap-3 w-full text-left")
-                              .on_click([&desk, key] {
-                                live(desk).change([key](State& s) {
-                                  if (!s.expanded.erase(key)) s.expanded.insert(key);
-                                });
-                              })
-                              .child(ui::el("span")
-                                         .cls("inline-flex items-center justify-center w-6 h-6 rounded-md "
-                                              "border border-slate-300 dark:border-slate-600 text-sm font-bold "
-                                              "text-slate-600 dark:text-slate-300")
-                                         .text(open ? "—" : "+"))
-                              .child(ui::el("span")
-                                         .cls(level == 0 ? "font-bold text-slate-800 dark:text-slate-100"
-                                                         : "font-semibold text-slate-600 dark:text-slate-300")
-                                         .text(name))));
+        .child(
+            ui::el("td")
+                .attr("colspan", "9")
+                .cls(level == 0 ? "px-4 py-2" : "pl-10 pr-4 py-2")
+                .child(
+                    ui::el("button")
+                        .attr("type", "button")
+                        .cls("flex items-center gap-3 w-full text-left")
+                        .on_click([&desk, key] {
+                          live(desk).change([key](State& s) {
+                            if (!s.expanded.erase(key)) s.expanded.insert(key);
+                          });
+                        })
+                        .child(
+                            ui::el("span")
+                                .cls("inline-flex items-center justify-center w-6 h-6 rounded-md "
+                                     "border border-slate-300 dark:border-slate-600 text-sm "
+                                     "font-bold "
+                                     "text-slate-600 dark:text-slate-300")
+                                .text(open ? "—" : "+"))
+                        .child(ui::el("span")
+                                   .cls(level == 0
+                                            ? "font-bold text-slate-800 dark:text-slate-100"
+                                            : "font-semibold text-slate-600 dark:text-slate-300")
+                                   .text(name))));
   }
 
   static ui::Node material_row(const Desk& desk, const Json& r) {
     std::string category = ui::jtext(r, "category");
     return table_row(
-        r, {cell(or_dash(ui::jtext(r, "name")), "pl-16 font-medium"),
-            cell(category.empty() ? ui::text(texts::kDash)
-                                  : badge(category, "bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300")),
+        r, {cell(or_dash(ui::jtext(r, "name")), "pl-16 font-medium min-w-[16rem]"),
+            cell(category.empty()
+                     ? ui::text(texts::kDash)
+                     : badge(category,
+                             "bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300")),
             cell(or_dash(ui::jtext(r, "subCategory"))), cell(or_dash(ui::jtext(r, "unit"))),
-            cell(price_in(r, "EUR", "€")), cell(price_in(r, "USD", "$")), cell(hryvnia_price(r), "font-semibold"),
-            cell(with_unit(r, "thickness", " мкм")), actions_cell(desk, r)});
+            cell(price_in(r, "EUR", "€")), cell(price_in(r, "USD", "$")),
+            cell(hryvnia_price(r), "font-semibold"), cell(with_unit(r, "thickness", " мкм")),
+            actions_cell(desk, r)});
   }
 
-  static ui::Node typed_choice(const Desk& desk, const std::string& id, const char* placeholder, bool category) {
+  static ui::Node typed_choice(const Desk& desk, const std::string& id, const char* placeholder,
+                               bool category) {
     const Form& f = *desk.state().form;
     const char* key = category ? "category" : "subCategory";
     return ui::el("div")
@@ -174,62 +190,68 @@ class MaterialsTab final : public Tab {
                        if (s.form) s.form->record[key] = v;
                      });
                    }))
-        .child(ui::el("button")
-                   .attr("type", "button")
-                   .cls("px-3 py-2 rounded-lg border border-slate-300 dark:border-slate-600 text-sm "
-                        "hover:bg-slate-100 dark:hover:bg-slate-800")
-                   .on_click([&desk, category] {
-                     live(desk).change([category](State& s) {
-                       if (!s.form) return;
-                       if (category) {
-                         s.form->new_category = false;
-                         s.form->record["category"] = category_list(s.rows).front();
-                       } else {
-                         s.form->new_subcategory = false;
-                         s.form->record["subCategory"] = "";
-                       }
-                     });
-                   })
-                   .text(texts::kCancel));
+        .child(
+            ui::el("button")
+                .attr("type", "button")
+                .cls("px-3 py-2 rounded-lg border border-slate-300 dark:border-slate-600 text-sm "
+                     "hover:bg-slate-100 dark:hover:bg-slate-800")
+                .on_click([&desk, category] {
+                  live(desk).change([category](State& s) {
+                    if (!s.form) return;
+                    if (category) {
+                      s.form->new_category = false;
+                      s.form->record["category"] = category_list(s.rows).front();
+                    } else {
+                      s.form->new_subcategory = false;
+                      s.form->record["subCategory"] = "";
+                    }
+                  });
+                })
+                .text(texts::kCancel));
   }
 
   static ui::Node category_field(const Desk& desk) {
     const State& s = desk.state();
     const std::string id = "dir-field-category";
-    if (s.form->new_category) return field("Категорія", id, typed_choice(desk, id, "Введіть нову категорію", true));
+    if (s.form->new_category)
+      return field("Категорія", id, typed_choice(desk, id, "Введіть нову категорію", true));
     std::vector<std::pair<std::string, std::string>> options = {{"", "-- Оберіть категорію --"}};
     for (const auto& c : category_list(s.rows)) options.emplace_back(c, c);
     options.emplace_back(kNewChoice, "+ Створити нову категорію...");
     return field("Категорія", id,
-                 select_control(id, options, ui::jtext(s.form->record, "category"),
-                                [&desk](const std::string& v) {
-                                  live(desk).change([v](State& st) {
-                                    if (!st.form) return;
-                                    Json& rec = st.form->record;
-                                    if (v == kNewChoice) {
-                                      st.form->new_category = true;
-                                      rec["category"] = "";
-                                    } else {
-                                      rec["category"] = v;
-                                    }
-                                    // A sub-category belongs to its category.
-                                    rec["subCategory"] = "";
-                                    st.form->new_subcategory = false;
-                                  });
-                                },
-                                true));
+                 select_control(
+                     id, options, ui::jtext(s.form->record, "category"),
+                     [&desk](const std::string& v) {
+                       live(desk).change([v](State& st) {
+                         if (!st.form) return;
+                         Json& rec = st.form->record;
+                         if (v == kNewChoice) {
+                           st.form->new_category = true;
+                           rec["category"] = "";
+                         } else {
+                           rec["category"] = v;
+                         }
+                         // A sub-category belongs to its category.
+                         rec["subCategory"] = "";
+                         st.form->new_subcategory = false;
+                       });
+                     },
+                     true));
   }
 
   static ui::Node subcategory_field(const Desk& desk) {
     const State& s = desk.state();
     const std::string id = "dir-field-subCategory";
     const char* label = "Підкатегорія (тип)";
-    if (s.form->new_subcategory) return field(label, id, typed_choice(desk, id, "Введіть підкатегорію", false));
+    if (s.form->new_subcategory)
+      return field(label, id, typed_choice(desk, id, "Введіть підкатегорію", false));
     std::vector<std::pair<std::string, std::string>> options = {{"", "-- Оберіть підкатегорію --"}};
-    for (const auto& c : subcategory_list(ui::jtext(s.form->record, "category"), s.rows)) options.emplace_back(c, c);
+    for (const auto& c : subcategory_list(ui::jtext(s.form->record, "category"), s.rows))
+      options.emplace_back(c, c);
     std::string current = ui::jtext(s.form->record, "subCategory");
     // A stored sub-category outside the lists still shows as chosen.
-    if (!current.empty() && std::none_of(options.begin(), options.end(), [&](const auto& o) { return o.first == current; }))
+    if (!current.empty() && std::none_of(options.begin(), options.end(),
+                                         [&](const auto& o) { return o.first == current; }))
       options.emplace_back(current, current);
     options.emplace_back(kNewChoice, "+ Створити нову підкатегорію...");
     return field(label, id, select_control(id, options, current, [&desk](const std::string& v) {
@@ -247,17 +269,18 @@ class MaterialsTab final : public Tab {
 
   static ui::Node unit_field(const Desk& desk) {
     const std::string id = "dir-field-unit";
-    return field("Одиниця виміру", id,
-                 select_control(id,
-                                {{"м.кв", "кв. метри (м.кв)"},
-                                 {"кг", "кілограми (кг)"},
-                                 {"шт", "штуки (шт)"},
-                                 {"л", "літри (л)"}},
-                                ui::jtext(desk.state().form->record, "unit"), [&desk](const std::string& v) {
-                                  live(desk).change([v](State& st) {
-                                    if (st.form) st.form->record["unit"] = v;
-                                  });
-                                }));
+    return field(
+        "Одиниця виміру", id,
+        select_control(id,
+                       {{"м.кв", "кв. метри (м.кв)"},
+                        {"кг", "кілограми (кг)"},
+                        {"шт", "штуки (шт)"},
+                        {"л", "літри (л)"}},
+                       ui::jtext(desk.state().form->record, "unit"), [&desk](const std::string& v) {
+                         live(desk).change([v](State& st) {
+                           if (st.form) st.form->record["unit"] = v;
+                         });
+                       }));
   }
 
   static ui::Node price_field(const Desk& desk) {
@@ -276,13 +299,13 @@ class MaterialsTab final : public Tab {
                              if (st.form) st.form->record["originalPrice"] = v;
                            });
                          });
-    ui::Node currency = select_control(
-        "dir-field-currency", {{"UAH", "₴ UAH"}, {"USD", "$ USD"}, {"EUR", "€ EUR"}}, ui::jtext(rec, "currency", "UAH"),
-        [&desk](const std::string& v) {
-          live(desk).change([v](State& st) {
-            if (st.form) st.form->record["currency"] = v;
-          });
-        });
+    ui::Node currency =
+        select_control("dir-field-currency", {{"UAH", "₴ UAH"}, {"USD", "$ USD"}, {"EUR", "€ EUR"}},
+                       ui::jtext(rec, "currency", "UAH"), [&desk](const std::string& v) {
+                         live(desk).change([v](State& st) {
+                           if (st.form) st.form->record["currency"] = v;
+                         });
+                       });
     ui::Node equivalent = ui::el("input")
                               .id("dir-field-equivalent")
                               .attr("type", "text")
@@ -300,6 +323,8 @@ class MaterialsTab final : public Tab {
 
 }  // namespace
 
-std::unique_ptr<Tab> make_materials_tab() { return std::make_unique<MaterialsTab>(); }
+std::unique_ptr<Tab> make_materials_tab() {
+  return std::make_unique<MaterialsTab>();
+}
 
 }  // namespace directories

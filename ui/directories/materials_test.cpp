@@ -94,7 +94,8 @@ TEST_F(MaterialsTest, EuroPriceWithACommaAndNoRateSaves537Point5) {
 }
 
 TEST_F(MaterialsTest, EquivalentFollowsTheRates) {
-  rates(R"([{"rate":41.25,"exchangedate":"20.12.2026"}])", R"([{"rate":45,"exchangedate":"20.12.2026"}])");
+  rates(R"([{"rate":41.25,"exchangedate":"20.12.2026"}])",
+        R"([{"rate":45,"exchangedate":"20.12.2026"}])");
   open_on("materials");
   h.click_text("Додати");
   struct Case {

@@ -15,8 +15,8 @@ namespace {
 char32_t lower_cp(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;   // А..Я
-  if (c >= 0x400 && c <= 0x40F) return c + 80;   // Ѐ..Џ (Є, І, Ї among them)
+  if (c >= 0x410 && c <= 0x42F) return c + 32;  // А..Я
+  if (c >= 0x400 && c <= 0x40F) return c + 80;  // Ѐ..Џ (Є, І, Ї among them)
   if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && c % 2 == 0)
     return c + 1;  // paired letters, Ґ -> ґ among them
   return c;
@@ -107,7 +107,9 @@ void sort_rows(std::vector<Json>& rows, std::string_view key, bool descending) {
 
 bool passes_search(std::string_view tab, const Json& rec, std::string_view needle,
                    std::string_view machine_category) {
-  auto has = [&](std::string_view key) { return contains_lower(value_text(ui::jget(rec, key)), needle); };
+  auto has = [&](std::string_view key) {
+    return contains_lower(value_text(ui::jget(rec, key)), needle);
+  };
   if (tab == "clients") return has("name") || has("clientCode") || has("contactPerson");
   if (tab == "dies") return has("name") || has("z") || has("orderName");
   if (tab == "materials")
@@ -145,7 +147,8 @@ double conversion_rate(std::string_view currency, const Rates& rates, const Euro
   };
   if (currency == "USD") return or_fallback(rates.usd, kUsdFallback);
   if (currency == "EUR")
-    return or_fallback(euro.manual ? std::optional<double>(euro.manual_rate) : rates.eur, kEurFallback);
+    return or_fallback(euro.manual ? std::optional<double>(euro.manual_rate) : rates.eur,
+                       kEurFallback);
   return 1;
 }
 
@@ -174,15 +177,10 @@ const std::vector<std::string>& builtin_categories() {
 
 std::vector<std::string> builtin_subcategories(std::string_view category) {
   if (category == "Самоклейка")
-    return {"Термо-папір",
-            "Власного Виробництва Напівглянець - ВО",
-            "Дизайнерський папір",
-            "Напівглянець",
-            "Плівка ПРОЗОРА на бум підкладці",
-            "Clear on Clear Плівка ПРОЗОРА",
-            "РЕ БІЛИЙ",
-            "РЕ плівка ПРОЗОРА на бум підкладці",
-            "РР Плівка МЕТАЛІЗОВАНА"};
+    return {
+        "Термо-папір",  "Власного Виробництва Напівглянець - ВО", "Дизайнерський папір",
+        "Напівглянець", "Плівка ПРОЗОРА на бум підкладці",        "Clear on Clear Плівка ПРОЗОРА",
+        "РЕ БІЛИЙ",     "РЕ плівка ПРОЗОРА на бум підкладці",     "РР Плівка МЕТАЛІЗОВАНА"};
   if (category == "Фарба") return {"Основні фарби", "Pantone"};
   if (category == "Клей") return {"Клей постійний", "Клей знімний"};
   if (category == "BOPET") return {"Прозорий", "Металізований"};
@@ -206,8 +204,8 @@ std::vector<std::string> subcategory_list(std::string_view category,
 }
 
 const std::vector<std::string>& employee_positions() {
-  static const std::vector<std::string> list = {"Друкар",   "Помічник друкаря", "Менеджер", "Директор",
-                                                "Технолог", "Комірник",         "Різчик"};
+  static const std::vector<std::string> list = {
+      "Друкар", "Помічник друкаря", "Менеджер", "Директор", "Технолог", "Комірник", "Різчик"};
   return list;
 }
 
@@ -237,7 +235,9 @@ Json new_material() {
           {"pricePerUnit", ""}, {"minQuantity", ""},        {"thickness", ""}};
 }
 
-Json new_anilox() { return {{"lineature", ""}, {"volume", ""}, {"quantity", 1}, {"comment", ""}}; }
+Json new_anilox() {
+  return {{"lineature", ""}, {"volume", ""}, {"quantity", 1}, {"comment", ""}};
+}
 
 Json new_employee() {
   return {{"name", ""}, {"position", "Друкар"}, {"phone", ""}, {"email", ""}, {"hourlyRate", ""}};

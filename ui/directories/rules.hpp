@@ -43,8 +43,8 @@ struct Rates {
   std::optional<double> eur;
 };
 struct EuroSetting {
-  bool manual = false;     // useManualEuroRate
-  double manual_rate = 40; // euroRate
+  bool manual = false;      // useManualEuroRate
+  double manual_rate = 40;  // euroRate
 };
 inline constexpr double kUsdFallback = 40;
 inline constexpr double kEurFallback = 43;

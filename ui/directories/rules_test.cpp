@@ -17,8 +17,12 @@ TEST(Rules, WidthVariants) {
     const char* name;
     bool variant;
   } cases[] = {
-      {"Fasson PP White / 330", true},  {"Fasson PP White/330", true}, {"Папір /  0.33", true},
-      {"Fasson PP White", false},       {"BOPP 20/мкм", false},        {"Клей / знімний", false},
+      {"Fasson PP White / 330", true},
+      {"Fasson PP White/330", true},
+      {"Папір /  0.33", true},
+      {"Fasson PP White", false},
+      {"BOPP 20/мкм", false},
+      {"Клей / знімний", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(directories::is_width_variant(c.name), c.variant) << c.name;
@@ -31,8 +35,11 @@ TEST(Rules, InkSubCategoryFollowsTheName) {
     Json want;  // subCategory afterwards (null: untouched)
   } cases[] = {
       {"lower case with a trailing space",
-       {{"category", "фарба "}, {"name", "Cyan"}, {"subCategory", "Pantone"}}, "Основні фарби"},
-      {"pantone in the name, any case", {{"category", "Фарба"}, {"name", "PANTONE 485 C"}}, "Pantone"},
+       {{"category", "фарба "}, {"name", "Cyan"}, {"subCategory", "Pantone"}},
+       "Основні фарби"},
+      {"pantone in the name, any case",
+       {{"category", "Фарба"}, {"name", "PANTONE 485 C"}},
+       "Pantone"},
       {"PascalCase keys are read", {{"Category", "ФАРБА"}, {"Name", "Pantone 021"}}, "Pantone"},
       {"not an ink", {{"category", "Клей"}, {"name", "Pantone glue"}, {"subCategory", "x"}}, "x"},
   };
@@ -92,14 +99,16 @@ TEST(Rules, SearchByTab) {
       {"dies", {{"z", 96}}, "96", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(directories::passes_search(c.tab, c.rec, c.needle), c.passes) << c.tab << " " << c.rec.dump();
+    EXPECT_EQ(directories::passes_search(c.tab, c.rec, c.needle), c.passes)
+        << c.tab << " " << c.rec.dump();
 }
 
 TEST(Rules, MachinesFilterByCategoryAndName) {
   Json no_category = {{"machineName", "Press 1"}};
   EXPECT_TRUE(directories::passes_search("machines", no_category, "", directories::kPrintCategory));
   EXPECT_FALSE(directories::passes_search("machines", no_category, "", directories::kSlitCategory));
-  EXPECT_FALSE(directories::passes_search("machines", no_category, "orthotec", directories::kPrintCategory));
+  EXPECT_FALSE(
+      directories::passes_search("machines", no_category, "orthotec", directories::kPrintCategory));
 }
 
 TEST(Rules, PriceConversion) {
@@ -138,10 +147,12 @@ TEST(Rules, PriceConversion) {
 
 TEST(Rules, HryvniaEquivalentText) {
   directories::Rates none;
-  EXPECT_EQ(directories::hryvnia_equivalent({{"currency", "EUR"}, {"originalPrice", "12,5"}}, none, {}),
-            "537.50 ₴");
-  EXPECT_EQ(directories::hryvnia_equivalent({{"currency", "UAH"}, {"originalPrice", "12,5"}}, none, {}),
-            "12.5 ₴");
+  EXPECT_EQ(
+      directories::hryvnia_equivalent({{"currency", "EUR"}, {"originalPrice", "12,5"}}, none, {}),
+      "537.50 ₴");
+  EXPECT_EQ(
+      directories::hryvnia_equivalent({{"currency", "UAH"}, {"originalPrice", "12,5"}}, none, {}),
+      "12.5 ₴");
   EXPECT_EQ(directories::hryvnia_equivalent({{"currency", "USD"}, {"originalPrice", ""}}, none, {}),
             "0.00 ₴");
 }
@@ -160,7 +171,8 @@ TEST(Rules, OpenCategoryLists) {
   auto subs = directories::subcategory_list("Самоклейка", materials);
   EXPECT_EQ(subs.size(), 10u);
   EXPECT_EQ(subs.back(), "Власний тип");
-  EXPECT_EQ(directories::subcategory_list("Картон", materials), std::vector<std::string>{"Крейдований"});
+  EXPECT_EQ(directories::subcategory_list("Картон", materials),
+            std::vector<std::string>{"Крейдований"});
 }
 
 }  // namespace

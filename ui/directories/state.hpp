@@ -21,26 +21,26 @@ struct Form {
   // Number fields as typed, so a half-typed "4." stays on screen while the
   // record already holds the number.
   std::map<std::string, std::string> typed;
-  bool new_category = false;     // the category is typed instead of chosen
+  bool new_category = false;  // the category is typed instead of chosen
   bool new_subcategory = false;
   bool saving = false;
 };
 
 // The financial constants, kept in machine profile 1.
 struct Finance {
-  double euro_rate = 40;         // manual euro rate
-  double cliche_m2 = 250;        // per m²; stored per cm²
-  double electricity = 5;        // per kWh
+  double euro_rate = 40;   // manual euro rate
+  double cliche_m2 = 250;  // per m²; stored per cm²
+  double electricity = 5;  // per kWh
   bool manual = false;
-  Json profile = Json::object(); // the whole profile 1 as last loaded or saved
+  Json profile = Json::object();  // the whole profile 1 as last loaded or saved
   std::map<std::string, std::string> typed;
   bool saving = false;
 };
 
 struct State {
   std::string tab = "clients";
-  std::string die_subtab = "working";   // working | calculated
-  std::string machine_subtab = "print"; // print | post | slit
+  std::string die_subtab = "working";    // working | calculated
+  std::string machine_subtab = "print";  // print | post | slit
   std::vector<Json> rows;
   std::string rows_owner;  // the list the rows belong to (a tab, dies by sub-tab)
   std::vector<Json> employees;
@@ -48,7 +48,7 @@ struct State {
   std::string search;
   std::string sort_key;
   bool sort_descending = false;
-  std::set<std::string> expanded;       // material groups, see group_key()
+  std::set<std::string> expanded;  // material groups, see group_key()
   std::optional<Form> form;
   bool loading = false;
   Rates rates;

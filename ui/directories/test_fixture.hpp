@@ -15,8 +15,9 @@ struct DirectoriesTest : ::testing::Test {
   frame::Server server{h.http, std::string("http://plant")};
 
   DirectoriesTest() {
-    for (const char* path : {"/api/Clients", "/api/Employees", "/api/Materials", "/api/Aniloxes",
-                             "/api/MachineProfiles", "/api/WorkingDies", "/api/CalculatedDies", "/api/Raports"})
+    for (const char* path :
+         {"/api/Clients", "/api/Employees", "/api/Materials", "/api/Aniloxes",
+          "/api/MachineProfiles", "/api/WorkingDies", "/api/CalculatedDies", "/api/Raports"})
       h.http.answer("GET", path, 200, "[]");
     h.http.answer("GET", "/api/ExchangeRate", 200, "[]");
     h.http.answer("GET", "/api/MachineProfiles/1", 200, R"({"id":1,"machineName":"Omet"})");

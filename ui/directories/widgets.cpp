@@ -1,6 +1,7 @@
 #include "ui/directories/widgets.hpp"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "ui/core/component.hpp"
 #include "ui/directories/texts.hpp"
@@ -9,20 +10,41 @@ namespace directories {
 
 namespace {
 
-Desk& act(const Desk& desk) { return const_cast<Desk&>(desk); }  // handlers run later, on a live desk
+Desk& act(const Desk& desk) {
+  return const_cast<Desk&>(desk);
+}  // handlers run later, on a live desk
 
-std::string field_id(const std::string& key) { return "dir-field-" + key; }
+std::string field_id(const std::string& key) {
+  return "dir-field-" + key;
+}
+
+// A line icon on a 24 x 24 grid, stroked in the text colour.
+ui::Node line_icon(std::initializer_list<const char*> paths) {
+  ui::Node icon = ui::svg("svg")
+                      .attr("viewBox", "0 0 24 24")
+                      .attr("fill", "none")
+                      .attr("stroke", "currentColor")
+                      .attr("stroke-width", "2")
+                      .attr("stroke-linecap", "round")
+                      .attr("stroke-linejoin", "round")
+                      .attr("aria-hidden", "true")
+                      .cls("w-4 h-4");
+  for (const char* d : paths) icon.child(ui::svg("path").attr("d", d));
+  return icon;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- table
 
-ui::Node data_table(const Desk& desk, const std::vector<Column>& columns, std::vector<ui::Node> rows) {
+ui::Node data_table(const Desk& desk, const std::vector<Column>& columns,
+                    std::vector<ui::Node> rows) {
   const State& s = desk.state();
   ui::Node head = ui::el("tr");
   for (const auto& c : columns) {
     ui::Node th = ui::el("th").cls(
-        "sticky top-0 z-10 bg-slate-100 dark:bg-slate-800 px-4 py-3 text-left text-xs font-semibold "
+        "sticky top-0 z-10 bg-slate-100 dark:bg-slate-800 px-4 py-3 text-left text-xs "
+        "font-semibold "
         "uppercase tracking-wide text-slate-600 dark:text-slate-300 whitespace-nowrap");
     if (c.sort_key.empty()) {
       th.text(c.title);
@@ -60,44 +82,56 @@ ui::Node cell(std::string text, std::string_view classes) {
   return ui::el("td").cls("px-4 py-3 align-top").cls(classes).text(std::move(text));
 }
 
-ui::Node cell(ui::Node content) { return ui::el("td").cls("px-4 py-3 align-top").child(std::move(content)); }
+ui::Node cell(ui::Node content) {
+  return ui::el("td").cls("px-4 py-3 align-top").child(std::move(content));
+}
 
 ui::Node actions_cell(const Desk& desk, const Json& rec, bool editable) {
-  auto button = [](const char* title, const char* icon, const char* colour) {
+  auto button = [](const char* title, ui::Node icon, const char* colour) {
     return ui::el("button")
         .attr("type", "button")
         .title(title)
         .cls("p-2 rounded-lg transition-colors")
         .cls(colour)
-        .text(icon);
+        .child(std::move(icon));
   };
-  return ui::el("td").cls("px-4 py-3 whitespace-nowrap text-right").child(
-      ui::el("div")
-          .cls("flex justify-end gap-1")
-          .child(editable ? button(texts::kEdit, "✎", "text-blue-600 hover:bg-blue-50 dark:hover:bg-blue-900/30")
-                                .on_click([&desk, rec] { act(desk).open_edit(&rec); })
-                          : ui::none())
-          .child(button(texts::kDelete, "🗑", "text-red-600 hover:bg-red-50 dark:hover:bg-red-900/30")
-                     .on_click([&desk, rec] { act(desk).remove(rec); })));
+  ui::Node pencil = line_icon({"M12 20h9", "M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z"});
+  ui::Node bin = line_icon({"M3 6h18", "M8 6V4h8v2", "M19 6l-1 14H6L5 6", "M10 11v6", "M14 11v6"});
+  return ui::el("td")
+      .cls("px-4 py-3 whitespace-nowrap text-right")
+      .child(ui::el("div")
+                 .cls("flex justify-end gap-1")
+                 .child(editable
+                            ? button(texts::kEdit, std::move(pencil),
+                                     "text-blue-600 hover:bg-blue-50 dark:hover:bg-blue-900/30")
+                                  .on_click([&desk, rec] { act(desk).open_edit(&rec); })
+                            : ui::none())
+                 .child(button(texts::kDelete, std::move(bin),
+                               "text-red-600 hover:bg-red-50 dark:hover:bg-red-900/30")
+                            .on_click([&desk, rec] { act(desk).remove(rec); })));
 }
 
 ui::Node badge(std::string text, std::string_view colour_classes) {
   return ui::el("span")
-      .cls("inline-block px-2 py-0.5 rounded-full text-xs font-medium")
+      .cls("inline-block px-2 py-0.5 rounded-full text-xs font-medium whitespace-nowrap")
       .cls(colour_classes)
       .text(std::move(text));
 }
 
-std::string or_dash(std::string text) { return text.empty() ? texts::kDash : text; }
+std::string or_dash(std::string text) {
+  return text.empty() ? texts::kDash : text;
+}
 
 std::string with_unit(const Json& rec, std::string_view key, std::string_view unit) {
   std::string v = ui::jtext(rec, key);
   return v.empty() ? texts::kDash : v + std::string(unit);
 }
 
-ui::Node subtab_row(const Desk& desk, const std::vector<std::pair<std::string, std::string>>& options,
+ui::Node subtab_row(const Desk& desk,
+                    const std::vector<std::pair<std::string, std::string>>& options,
                     const std::string& current) {
-  ui::Node row = ui::el("div").cls("flex flex-wrap gap-2 p-3 border-b border-slate-200 dark:border-slate-700");
+  ui::Node row =
+      ui::el("div").cls("flex flex-wrap gap-2 p-3 border-b border-slate-200 dark:border-slate-700");
   for (const auto& [id, label] : options) {
     bool on = id == current;
     row.child(ui::el("button")
@@ -160,27 +194,29 @@ ui::Node number_field(const Desk& desk, const std::string& label, const std::str
                       NumberKind kind, FieldOptions options) {
   const Form& form = *desk.state().form;
   std::string id = field_id(key);
-  ui::Node input = ui::el("input")
-                       .id(id)
-                       .attr("type", "number")
-                       .attr("step", options.step.empty() ? (kind == NumberKind::integer ? "1" : "any")
-                                                          : options.step)
-                       .cls(kInputClasses)
-                       .flag("required", options.required)
-                       .disabled(options.disabled)
-                       .value(number_text(form, key, options.fallback))
-                       .on_input([&desk, key, kind](const ui::Event& e) {
-                         act(desk).change([key, kind, v = e.value](State& s) {
-                           if (!s.form) return;
-                           s.form->typed[key] = v;
-                           s.form->record[key] = stored_number(v, kind);
-                         });
-                       });
+  ui::Node input =
+      ui::el("input")
+          .id(id)
+          .attr("type", "number")
+          .attr("step",
+                options.step.empty() ? (kind == NumberKind::integer ? "1" : "any") : options.step)
+          .cls(kInputClasses)
+          .flag("required", options.required)
+          .disabled(options.disabled)
+          .value(number_text(form, key, options.fallback))
+          .on_input([&desk, key, kind](const ui::Event& e) {
+            act(desk).change([key, kind, v = e.value](State& s) {
+              if (!s.form) return;
+              s.form->typed[key] = v;
+              s.form->record[key] = stored_number(v, kind);
+            });
+          });
   if (!options.placeholder.empty()) input.attr("placeholder", options.placeholder);
   return field(label, id, std::move(input));
 }
 
-ui::Node select_control(const std::string& id, const std::vector<std::pair<std::string, std::string>>& options,
+ui::Node select_control(const std::string& id,
+                        const std::vector<std::pair<std::string, std::string>>& options,
                         const std::string& value, std::function<void(const std::string&)> chosen,
                         bool required) {
   ui::Node select = ui::el("select").id(id).cls(kInputClasses).flag("required", required);

@@ -17,7 +17,8 @@ struct Column {
   std::string title;
   std::string sort_key;  // empty: not sortable
 };
-ui::Node data_table(const Desk& desk, const std::vector<Column>& columns, std::vector<ui::Node> rows);
+ui::Node data_table(const Desk& desk, const std::vector<Column>& columns,
+                    std::vector<ui::Node> rows);
 ui::Node table_row(const Json& rec, std::vector<ui::Node> cells);
 ui::Node cell(std::string text, std::string_view classes = "");
 ui::Node cell(ui::Node content);
@@ -30,7 +31,8 @@ std::string or_dash(std::string text);
 std::string with_unit(const Json& rec, std::string_view key, std::string_view unit);
 
 // A row of sub-tab buttons; `options` are (id, label).
-ui::Node subtab_row(const Desk& desk, const std::vector<std::pair<std::string, std::string>>& options,
+ui::Node subtab_row(const Desk& desk,
+                    const std::vector<std::pair<std::string, std::string>>& options,
                     const std::string& current);
 
 // ---------------------------------------------------------------- dialog fields
@@ -43,10 +45,22 @@ struct FieldOptions {
   std::optional<double> fallback;
   bool disabled = false;
 
-  FieldOptions& require() { required = true; return *this; }
-  FieldOptions& hint(std::string text) { placeholder = std::move(text); return *this; }
-  FieldOptions& as(std::string input_type) { type = std::move(input_type); return *this; }
-  FieldOptions& shown_default(std::optional<double> value) { fallback = value; return *this; }
+  FieldOptions& require() {
+    required = true;
+    return *this;
+  }
+  FieldOptions& hint(std::string text) {
+    placeholder = std::move(text);
+    return *this;
+  }
+  FieldOptions& as(std::string input_type) {
+    type = std::move(input_type);
+    return *this;
+  }
+  FieldOptions& shown_default(std::optional<double> value) {
+    fallback = value;
+    return *this;
+  }
 };
 enum class NumberKind { integer, decimal };
 
@@ -57,7 +71,8 @@ ui::Node text_field(const Desk& desk, const std::string& label, const std::strin
 ui::Node number_field(const Desk& desk, const std::string& label, const std::string& key,
                       NumberKind kind, FieldOptions options = {});
 // A choice among (value, text); `value` is the current one.
-ui::Node select_control(const std::string& id, const std::vector<std::pair<std::string, std::string>>& options,
+ui::Node select_control(const std::string& id,
+                        const std::vector<std::pair<std::string, std::string>>& options,
                         const std::string& value, std::function<void(const std::string&)> chosen,
                         bool required = false);
 ui::Node select_field(const Desk& desk, const std::string& label, const std::string& key,

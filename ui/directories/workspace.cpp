@@ -18,7 +18,9 @@ constexpr const char* kProfileUnreadable = "Не вдалося отримати
 constexpr int kRateDays = 10;
 
 // Which list the loaded rows are: a tab, and for dies its sub-tab.
-std::string owner_of(const State& s) { return s.tab == "dies" ? "dies/" + s.die_subtab : s.tab; }
+std::string owner_of(const State& s) {
+  return s.tab == "dies" ? "dies/" + s.die_subtab : s.tab;
+}
 
 // Writes a key in the record's spelling, dropping the other one so the
 // server never sees two values for one key.
@@ -121,24 +123,24 @@ void Directories::load() {
     }));
   };
 
-  m_server.get(tab().collection(m_state),
-               m_life.bind([this, seq, tab_id, owner, finish, fail, companion](const frame::Result& r) {
-                 if (seq != m_load_seq) return;
-                 if (auto err = frame::list_failure(r)) return fail(*err);
-                 if (tab_id == "finance") {
-                   if (!r.json().is_object()) return fail(frame::kMalformedAnswer);
-                   take_constants(r.json());
-                   return finish();
-                 }
-                 if (!r.json().is_array()) return fail(frame::kMalformedAnswer);
-                 m_state.rows = r.json().get<std::vector<Json>>();
-                 m_state.rows_owner = owner;
-                 if (tab_id == "materials")
-                   for (auto& m : m_state.rows) apply_ink_rule(m);
-                 if (tab_id == "clients") return companion("/api/Employees", &State::employees);
-                 if (tab_id == "dies") return companion("/api/Raports", &State::repeats);
-                 finish();
-               }));
+  m_server.get(tab().collection(m_state), m_life.bind([this, seq, tab_id, owner, finish, fail,
+                                                       companion](const frame::Result& r) {
+    if (seq != m_load_seq) return;
+    if (auto err = frame::list_failure(r)) return fail(*err);
+    if (tab_id == "finance") {
+      if (!r.json().is_object()) return fail(frame::kMalformedAnswer);
+      take_constants(r.json());
+      return finish();
+    }
+    if (!r.json().is_array()) return fail(frame::kMalformedAnswer);
+    m_state.rows = r.json().get<std::vector<Json>>();
+    m_state.rows_owner = owner;
+    if (tab_id == "materials")
+      for (auto& m : m_state.rows) apply_ink_rule(m);
+    if (tab_id == "clients") return companion("/api/Employees", &State::employees);
+    if (tab_id == "dies") return companion("/api/Raports", &State::repeats);
+    finish();
+  }));
 }
 
 void Directories::load_rates() {
@@ -164,7 +166,8 @@ void Directories::load_rates() {
 void Directories::load_constants_quietly() {
   m_server.get(kProfileOne, m_life.bind([this](const frame::Result& r) {
     if (auto err = frame::list_failure(r)) return m_ports.log.error("Фінансові константи: " + *err);
-    if (!r.json().is_object()) return m_ports.log.error(std::string("Фінансові константи: ") + frame::kMalformedAnswer);
+    if (!r.json().is_object())
+      return m_ports.log.error(std::string("Фінансові константи: ") + frame::kMalformedAnswer);
     take_constants(r.json());
     invalidate();
   }));
@@ -237,7 +240,8 @@ void Directories::remove(const Json& row) {
       load();
       return;
     }
-    m_banner.error(frame::failure_text(r, r.refused() ? texts::kDeleteError : texts::kNetworkError));
+    m_banner.error(
+        frame::failure_text(r, r.refused() ? texts::kDeleteError : texts::kNetworkError));
     invalidate();
   }));
 }
@@ -256,7 +260,8 @@ void Directories::save_constants() {
   // Re-read profile 1 so that keys edited elsewhere since are not overwritten.
   m_server.get(kProfileOne, m_life.bind([this, stop](const frame::Result& r) {
     if (r.network_failed()) return stop(texts::kNetworkError + r.message());
-    if (!r.ok() || !r.json().is_object()) return stop(std::string(texts::kNetworkError) + kProfileUnreadable);
+    if (!r.ok() || !r.json().is_object())
+      return stop(std::string(texts::kNetworkError) + kProfileUnreadable);
     const Finance& f = m_state.finance;
     Json body = r.json();
     put_key(body, "euroRate", f.euro_rate);
@@ -265,7 +270,8 @@ void Directories::save_constants() {
     put_key(body, "useManualEuroRate", f.manual);
     m_server.put(kProfileOne, body, m_life.bind([this, stop, body](const frame::Result& put) {
       if (!put.ok())
-        return stop(frame::failure_text(put, put.refused() ? texts::kSaveError : texts::kNetworkError));
+        return stop(
+            frame::failure_text(put, put.refused() ? texts::kSaveError : texts::kNetworkError));
       m_state.finance.saving = false;
       m_state.finance.profile = body;
       m_banner.success(kConstantsSaved);
@@ -356,7 +362,8 @@ ui::Node Directories::banner_view() const {
       .attr("role", error ? "alert" : "status")
       .cls("px-4 py-3 rounded-xl border text-sm font-medium")
       .cls_if(error,
-              "bg-red-50 dark:bg-red-900/30 border-red-200 dark:border-red-800 text-red-700 dark:text-red-300")
+              "bg-red-50 dark:bg-red-900/30 border-red-200 dark:border-red-800 text-red-700 "
+              "dark:text-red-300")
       .cls_if(!error,
               "bg-emerald-50 dark:bg-emerald-900/30 border-emerald-200 dark:border-emerald-800 "
               "text-emerald-700 dark:text-emerald-300")
@@ -366,22 +373,29 @@ ui::Node Directories::banner_view() const {
 ui::Node Directories::body_view() const {
   if (m_state.loading)
     return ui::el("div")
-        .cls("flex flex-col items-center justify-center gap-3 py-16 text-slate-500 dark:text-slate-400")
+        .cls(
+            "flex flex-col items-center justify-center gap-3 py-16 text-slate-500 "
+            "dark:text-slate-400")
         .child(frame::icon("spinner", "w-8 h-8 animate-spin text-blue-600"))
         .child(ui::el("p").text(texts::kLoading));
   std::vector<const Json*> rows = visible_rows();
   if (tab().has_list() && rows.empty())
     return ui::el("div")
         .cls("py-16 text-center")
-        .child(ui::el("p").cls("text-lg font-semibold text-slate-700 dark:text-slate-200").text(texts::kNothingFound))
-        .child(ui::el("p").cls("mt-1 text-sm text-slate-500 dark:text-slate-400").text(texts::kNothingFoundHint));
+        .child(ui::el("p")
+                   .cls("text-lg font-semibold text-slate-700 dark:text-slate-200")
+                   .text(texts::kNothingFound))
+        .child(ui::el("p")
+                   .cls("mt-1 text-sm text-slate-500 dark:text-slate-400")
+                   .text(texts::kNothingFoundHint));
   return tab().table(*this, rows);
 }
 
 ui::Node Directories::dialog_view() const {
   if (!m_state.form) return ui::none();
   const Form& form = *m_state.form;
-  std::string title = std::string(form.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + tab().noun();
+  std::string title =
+      std::string(form.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + tab().noun();
   auto close = [self = mut(this)] { self->close_form(); };
   return ui::el("div")
       .cls("fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4")
@@ -389,37 +403,44 @@ ui::Node Directories::dialog_view() const {
           ui::el("div")
               .attr("role", "dialog")
               .attr("aria-modal", "true")
-              .cls("w-full max-w-2xl max-h-[90vh] overflow-y-auto rounded-2xl bg-white dark:bg-slate-900 "
+              .cls("w-full max-w-2xl max-h-[90vh] overflow-y-auto rounded-2xl bg-white "
+                   "dark:bg-slate-900 "
                    "border border-slate-200 dark:border-slate-700 shadow-2xl")
-              .child(ui::el("div")
-                         .cls("flex items-center justify-between px-6 py-4 border-b border-slate-200 "
-                              "dark:border-slate-700")
-                         .child(ui::el("h3").cls("text-lg font-bold").text(title))
-                         .child(ui::el("button")
-                                    .attr("type", "button")
-                                    .title(texts::kClose)
-                                    .cls("p-1 rounded-lg text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800")
-                                    .on_click(close)
-                                    .child(frame::icon("close"))))
-              .child(ui::el("form")
-                         .cls("px-6 py-5 space-y-4")
-                         .on_submit([self = mut(this)] { self->save_form(); })
-                         .child(tab().form(*this))
-                         .child(ui::el("div")
-                                    .cls("flex justify-end gap-3 pt-4 border-t border-slate-200 dark:border-slate-700")
-                                    .child(ui::el("button")
-                                               .attr("type", "button")
-                                               .cls("px-4 py-2 rounded-xl border border-slate-300 "
-                                                    "dark:border-slate-600 text-sm hover:bg-slate-100 "
-                                                    "dark:hover:bg-slate-800")
-                                               .on_click(close)
-                                               .text(texts::kCancel))
-                                    .child(ui::el("button")
-                                               .attr("type", "submit")
-                                               .disabled(form.saving)
-                                               .cls("px-5 py-2 rounded-xl bg-blue-600 hover:bg-blue-700 "
-                                                    "text-white text-sm font-semibold shadow disabled:opacity-60")
-                                               .text(texts::kSaveRecord)))));
+              .child(
+                  ui::el("div")
+                      .cls("flex items-center justify-between px-6 py-4 border-b border-slate-200 "
+                           "dark:border-slate-700")
+                      .child(ui::el("h3").cls("text-lg font-bold").text(title))
+                      .child(ui::el("button")
+                                 .attr("type", "button")
+                                 .title(texts::kClose)
+                                 .cls("p-1 rounded-lg text-slate-500 hover:bg-slate-100 "
+                                      "dark:hover:bg-slate-800")
+                                 .on_click(close)
+                                 .child(frame::icon("close"))))
+              .child(
+                  ui::el("form")
+                      .cls("px-6 py-5 space-y-4")
+                      .on_submit([self = mut(this)] { self->save_form(); })
+                      .child(tab().form(*this))
+                      .child(
+                          ui::el("div")
+                              .cls("flex justify-end gap-3 pt-4 border-t border-slate-200 "
+                                   "dark:border-slate-700")
+                              .child(ui::el("button")
+                                         .attr("type", "button")
+                                         .cls("px-4 py-2 rounded-xl border border-slate-300 "
+                                              "dark:border-slate-600 text-sm hover:bg-slate-100 "
+                                              "dark:hover:bg-slate-800")
+                                         .on_click(close)
+                                         .text(texts::kCancel))
+                              .child(ui::el("button")
+                                         .attr("type", "submit")
+                                         .disabled(form.saving)
+                                         .cls("px-5 py-2 rounded-xl bg-blue-600 hover:bg-blue-700 "
+                                              "text-white text-sm font-semibold shadow "
+                                              "disabled:opacity-60")
+                                         .text(texts::kSaveRecord)))));
 }
 
 }  // namespace directories

@@ -31,7 +31,8 @@ TEST_F(DirectoriesTest, InitialTabIsAOneShotRequest) {
     hh.mount<directories::Directories>(hh.ports, s);
     ASSERT_FALSE(hh.http.requests().empty()) << c.name;
     EXPECT_EQ(hh.http.requests().front().path, c.first_list) << c.name;
-    EXPECT_FALSE(hh.prefs.get(directories::kActiveTabPref)) << c.name << ": the key is removed at once";
+    EXPECT_FALSE(hh.prefs.get(directories::kActiveTabPref))
+        << c.name << ": the key is removed at once";
   }
 }
 
@@ -51,9 +52,10 @@ TEST_F(DirectoriesTest, OpeningAsksForRatesAndConstants) {
   std::vector<std::string> want = {"/api/Clients", "/api/MachineProfiles/1", "/api/Employees",
                                    "/api/ExchangeRate?start=20261210&end=20261220&valcode=usd",
                                    "/api/ExchangeRate?start=20261210&end=20261220&valcode=eur"};
-  for (const auto& w : want)
-    EXPECT_NE(std::find(paths.begin(), paths.end(), w), paths.end()) << w;
-  auto at = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) - paths.begin(); };
+  for (const auto& w : want) EXPECT_NE(std::find(paths.begin(), paths.end(), w), paths.end()) << w;
+  auto at = [&](const std::string& p) {
+    return std::find(paths.begin(), paths.end(), p) - paths.begin();
+  };
   EXPECT_LT(at(want[3]), at(want[4])) << "dollar first, then euro";
 }
 
@@ -86,8 +88,9 @@ TEST_F(DirectoriesTest, EmptyListShowsTheEmptyState) {
 
 TEST_F(DirectoriesTest, SearchIsKeptAcrossTabs) {
   h.http.answer("GET", "/api/Clients", 200, kClients);
-  h.http.answer("GET", "/api/Aniloxes", 200,
-                R"([{"id":1,"lineature":360,"comment":"ромб"},{"id":2,"lineature":420,"comment":"Гравюра"}])");
+  h.http.answer(
+      "GET", "/api/Aniloxes", 200,
+      R"([{"id":1,"lineature":360,"comment":"ромб"},{"id":2,"lineature":420,"comment":"Гравюра"}])");
   open();
   h.type_placeholder("Швидкий пошук...", "Ром");
   EXPECT_TRUE(h.has_text("ТОВ Ромашка"));
@@ -195,7 +198,8 @@ TEST_F(DirectoriesTest, RequiredFieldsBlockTheSave) {
 }
 
 TEST_F(DirectoriesTest, RefusedSaveKeepsTheDialogOpen) {
-  h.http.answer("GET", "/api/Aniloxes", 200, R"([{"id":1,"lineature":360,"volume":4.5,"quantity":2}])");
+  h.http.answer("GET", "/api/Aniloxes", 200,
+                R"([{"id":1,"lineature":360,"volume":4.5,"quantity":2}])");
   open_on("aniloxes");
   struct Case {
     const char* name;
@@ -238,7 +242,8 @@ TEST_F(DirectoriesTest, CancelAndCloseSendNothing) {
 }
 
 TEST_F(DirectoriesTest, DeleteAsksFirst) {
-  h.http.answer("GET", "/api/Employees", 200, R"([{"id":4,"name":"Олег","position":"Друкар","hourlyRate":150}])");
+  h.http.answer("GET", "/api/Employees", 200,
+                R"([{"id":4,"name":"Олег","position":"Друкар","hourlyRate":150}])");
   open_on("employees");
   EXPECT_TRUE(h.has_text("150 грн/год"));
 
@@ -272,8 +277,9 @@ TEST_F(DirectoriesTest, NewEmployeeStartsAsPrinter) {
 }
 
 TEST_F(DirectoriesTest, DiesOpenSortedByNameDescendingAndToggle) {
-  h.http.answer("GET", "/api/WorkingDies", 200,
-                R"([{"id":1,"name":"B-46x80","z":96},{"id":2,"name":"a-30x40","z":"104"},{"id":3,"name":"C-10","z":88}])");
+  h.http.answer(
+      "GET", "/api/WorkingDies", 200,
+      R"([{"id":1,"name":"B-46x80","z":96},{"id":2,"name":"a-30x40","z":"104"},{"id":3,"name":"C-10","z":88}])");
   h.http.answer("GET", "/api/CalculatedDies", 200, R"([{"id":5,"name":"Розрахунковий 1"}])");
   open_on("dies");
   EXPECT_EQ(h.http.count("GET", "/api/Raports"), 1u);

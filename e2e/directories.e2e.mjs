@@ -1,0 +1,114 @@
+// The directories against the real plant server: a client created, edited,
+// found by search and deleted; the materials tab with its groups open.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+
+const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "directories-e2e-password";
+
+describe("directories", { skip: notBuilt("server", "web UI") }, () => {
+  let server;
+  let browser;
+  let page;
+  let context;
+
+  before(async () => {
+    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+    browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+    page = await context.newPage();
+    page.on("dialog", (dialog) => dialog.accept());
+    await page.goto(`${server.origin}/tevaro-web/`);
+    await page.getByPlaceholder("Ім'я...").fill("manager");
+    await page.getByPlaceholder("••••••••").fill(PASSWORD);
+    await page.getByRole("button", { name: "Увійти" }).click();
+    await page.locator('[data-tab="directories"]').click();
+    await page.locator("header h1").filter({ hasText: "Довідники та бази даних" }).waitFor({ timeout: 15000 });
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  const dialog = () => page.locator('[role="dialog"]');
+  const field = (label) => dialog().getByLabel(label, { exact: true });
+  const search = () => page.getByPlaceholder("Швидкий пошук...");
+
+  it("creates a client, edits it, finds it by search and deletes it", async () => {
+    await page.getByRole("button", { name: "Клієнти", exact: true }).click();
+    await page.locator("tbody tr").first().waitFor();
+
+    await page.getByRole("button", { name: "Додати", exact: true }).click();
+    await dialog().getByText("Додати новий запис — Клієнт").waitFor();
+    await field("Назва компанії").fill("ТОВ Перевірка Довідників");
+    await field("Код клієнта (ID)").fill("9917");
+    await field("Контактна особа").fill("Оксана");
+    await dialog().getByRole("button", { name: "Зберегти запис" }).click();
+    await page.getByText("Запис створено").waitFor();
+    const row = page.locator("tbody tr", { hasText: "ТОВ Перевірка Довідників" });
+    await row.waitFor();
+    assert.match(await row.textContent(), /Не призначено/);
+
+    await row.getByTitle("Редагувати").click();
+    await dialog().getByText("Редагувати запис — Клієнт").waitFor();
+    assert.equal(await field("Контактна особа").inputValue(), "Оксана");
+    await field("Телефон").fill("+380 44 000 11 22");
+    const manager = field("Відповідальний менеджер");
+    const options = await manager.locator("option").allTextContents();
+    assert.equal(options[0], "Не обрано");
+    assert.ok(options.length > 1, "the employees are offered");
+    await manager.selectOption({ index: 1 });
+    await dialog().getByRole("button", { name: "Зберегти запис" }).click();
+    await page.getByText("Запис оновлено").waitFor();
+    await page.locator("tbody tr", { hasText: "+380 44 000 11 22" }).waitFor();
+
+    await search().fill("перевірка довід");
+    await page.waitForFunction(() => document.querySelectorAll("tbody tr").length === 1);
+    assert.match(await page.locator("tbody tr").textContent(), /9917/);
+    // The search stays when the tab changes.
+    await page.getByRole("button", { name: "Анілокси", exact: true }).click();
+    assert.equal(await search().inputValue(), "перевірка довід");
+    await page.getByRole("button", { name: "Клієнти", exact: true }).click();
+    await page.locator("tbody tr", { hasText: "9917" }).waitFor();
+
+    await page.locator("tbody tr", { hasText: "9917" }).getByTitle("Видалити").click();
+    await page.getByText("Запис успішно видалено").waitFor();
+    await page.getByText("Нічого не знайдено").waitFor();
+    await search().fill("");
+    assert.equal(await page.locator("tbody tr", { hasText: "ТОВ Перевірка Довідників" }).count(), 0);
+  });
+
+  it("shows the materials grouped, with groups open", async () => {
+    await search().fill("");
+    await page.getByRole("button", { name: "Матеріали", exact: true }).click();
+    const toggles = page.locator("tbody tr button");
+    await toggles.first().waitFor();
+    // Open every category, then every sub-category.
+    for (let round = 0; round < 2; round++) {
+      const closed = page.locator("tbody tr button", { hasText: "+" });
+      for (let n = await closed.count(); n > 0; n = await closed.count()) {
+        await closed.first().click();
+        // Each toggle redraws on the next frame; wait for it before the next click.
+        await page.waitForFunction(
+          (before) => [...document.querySelectorAll("tbody tr button")].filter((b) => b.textContent.includes("+")).length !== before,
+          n,
+        );
+      }
+    }
+    const rows = await page.locator("tbody tr").allTextContents();
+    assert.ok(rows.some((t) => /₴/.test(t)), "material rows show their hryvnia price");
+    assert.ok(!rows.some((t) => /\/\s*\d/.test(t.split("Самоклейка")[0])), "width variants stay hidden");
+    await page.evaluate(() => document.querySelector("tbody")?.closest("div")?.scrollTo(0, 0));
+    await page.screenshot({ path: "/tmp/directories-materials.png" });
+
+    await page.getByRole("button", { name: "Додати", exact: true }).click();
+    await field("Ціна за од.").fill("12,5");
+    await field("Валюта").selectOption("EUR");
+    // Drawn on the next frame: wait for the converted text.
+    await page.waitForFunction(() => /^\d+\.\d{2} ₴$/.test(document.getElementById("dir-field-equivalent")?.value ?? ""));
+    await page.screenshot({ path: "/tmp/directories-material-form.png" });
+    await dialog().getByRole("button", { name: "Скасувати", exact: true }).click();
+  });
+});

@@ -139,12 +139,12 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
   ui::Node server =
       p.reachable
           ? ui::el("div")
-                .cls("hidden md:flex items-center gap-1.5 px-2.5 py-1 rounded-full text-xs font-medium bg-green-50 "
+                .cls("hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-green-50 "
                      "text-green-700 dark:bg-green-500/10 dark:text-green-400")
                 .child(icon("activity", "w-3.5 h-3.5 animate-pulse"))
                 .child(ui::el("span").text("API Connected"))
           : ui::el("div")
-                .cls("hidden md:flex items-center gap-1.5 px-2.5 py-1 rounded-full text-xs font-medium bg-red-50 "
+                .cls("hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-red-50 "
                      "text-red-700 dark:bg-red-500/10 dark:text-red-400")
                 .child(icon("activity", "w-3.5 h-3.5"))
                 .child(ui::el("span").text("API Disconnected"));
@@ -153,21 +153,21 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
   switch (p.security) {
     case SecurityBadge::compromised:
       security
-          .cls("flex items-center gap-1.5 px-2.5 py-1 rounded-full text-xs font-medium bg-red-100 text-red-700 "
+          .cls("flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-red-100 text-red-700 "
                "animate-pulse dark:bg-red-500/20 dark:text-red-400")
           .child(icon("alert", "w-3.5 h-3.5"))
           .text("Compromised");
       break;
     case SecurityBadge::unsecured:
       security
-          .cls("flex items-center gap-1.5 px-2.5 py-1 rounded-full text-xs font-medium bg-amber-50 text-amber-700 "
+          .cls("flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-amber-50 text-amber-700 "
                "dark:bg-amber-500/10 dark:text-amber-400")
           .child(icon("shield", "w-3.5 h-3.5"))
           .text("Unsecured");
       break;
     case SecurityBadge::secure:
       security
-          .cls("flex items-center gap-1.5 px-2.5 py-1 rounded-full text-xs font-medium bg-blue-50 text-blue-700 "
+          .cls("flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-blue-50 text-blue-700 "
                "dark:bg-blue-500/10 dark:text-blue-400")
           .child(icon("shield", "w-3.5 h-3.5"))
           .text("Secure (JWT)");
@@ -182,23 +182,30 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
       "dark:hover:bg-slate-800 dark:hover:text-white";
 
   return ui::el("header")
-      .cls("sticky top-0 z-30 h-16 shrink-0 flex items-center justify-between gap-4 px-6 border-b "
+      .cls("sticky top-0 z-30 h-16 shrink-0 flex items-center justify-between gap-3 px-4 border-b "
            "border-slate-200 bg-white/90 backdrop-blur dark:border-slate-800 dark:bg-slate-900/90")
       .child(ui::el("div")
-                 .cls("flex items-center gap-3 min-w-0")
-                 .child(ui::el("h1").cls("text-lg font-bold truncate text-slate-900 dark:text-white").text(p.title))
+                 .cls("flex flex-1 items-center gap-3 min-w-0 overflow-hidden")
+                 .child(ui::el("h1")
+                            .cls("shrink-0 text-lg font-bold whitespace-nowrap text-slate-900 dark:text-white")
+                            .title(p.title)
+                            .text(p.title))
                  .child(ui::el("span")
-                            .cls("hidden sm:flex items-center gap-1.5 text-xs text-slate-500 dark:text-slate-400")
-                            .child(ui::el("span").cls("w-2 h-2 rounded-full bg-green-500"))
+                            .cls("hidden sm:flex min-w-0 overflow-hidden items-center gap-1.5 whitespace-nowrap text-xs text-slate-500 "
+                                 "dark:text-slate-400")
+                            .child(ui::el("span").cls("w-2 h-2 shrink-0 rounded-full bg-green-500"))
                             .child(ui::el("span").text("System Active"))))
       .child(ui::el("div")
-                 .cls("flex items-center gap-2 shrink-0")
+                 .cls("flex items-center gap-1.5 shrink-0")
                  .child(std::move(server))
                  .child(std::move(security))
                  .child(rate_badge())
                  .child(ui::el("span")
                             .attr("data-part", "clock")
-                            .cls("px-2 font-mono text-sm text-slate-600 dark:text-slate-300")
+                            // The title comes first: on narrower windows the clock and the
+                            // user's name give way (the avatar stays).
+                            .cls("hidden 2xl:block px-1 whitespace-nowrap font-mono text-xs text-slate-600 "
+                                 "dark:text-slate-300")
                             .text(m_clock))
                  .child(ui::el("button")
                             .attr("type", "button")
@@ -224,9 +231,9 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
                             })
                             .child(icon(p.dark ? "sun" : "moon", "w-5 h-5")))
                  .child(ui::el("div")
-                            .cls("flex items-center gap-3 pl-3 ml-1 border-l border-slate-200 dark:border-slate-800")
+                            .cls("flex items-center gap-2 pl-2 ml-1 border-l border-slate-200 dark:border-slate-800")
                             .child(ui::el("div")
-                                       .cls("hidden md:block text-right")
+                                       .cls("hidden 2xl:block text-right whitespace-nowrap")
                                        .child(ui::el("p")
                                                   .cls("text-sm font-semibold text-slate-900 dark:text-white")
                                                   .text(p.user_name))
@@ -236,6 +243,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
                                                   .text(p.role)))
                             .child(ui::el("div")
                                        .attr("data-part", "avatar")
+                                       .title(p.user_name)
                                        .cls("w-9 h-9 rounded-lg bg-gradient-to-br from-blue-500 to-blue-700 flex "
                                             "items-center justify-center font-bold text-white")
                                        .text(avatar_letter(p.user_name)))

@@ -265,7 +265,7 @@ class Root final : public ui::Component {
         .cls("min-h-screen bg-slate-50 text-slate-900 dark:bg-slate-950 dark:text-slate-100")
         .child(sidebar_view(side))
         .child(ui::el("div")
-                   .cls("flex h-screen flex-col transition-all duration-300")
+                   .cls("flex h-screen flex-col transition-[margin] duration-300")
                    .cls_if(m_collapsed, "ml-16")
                    .cls_if(!m_collapsed, "ml-64")
                    .child(m_header->view(head))

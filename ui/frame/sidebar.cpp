@@ -110,7 +110,7 @@ ui::Node sidebar_view(const SidebarProps& props) {
                 .child(icon(collapsed ? "expand" : "collapse", "w-5 h-5")));
 
   return ui::el("aside")
-      .cls("fixed inset-y-0 left-0 z-40 flex flex-col border-r border-slate-200 bg-white transition-all duration-300 "
+      .cls("fixed inset-y-0 left-0 z-40 flex flex-col border-r border-slate-200 bg-white transition-[width] duration-300 "
            "dark:border-slate-800 dark:bg-slate-900")
       .cls_if(collapsed, "w-16")
       .cls_if(!collapsed, "w-64")

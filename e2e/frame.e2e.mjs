@@ -1,0 +1,95 @@
+// The application frame against the real plant server: login with the second
+// factor, the stored session across a reload, the header's rates, clock and
+// history, both themes, logout.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+
+const PASSWORD = "frame-e2e-password";
+
+describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  it("logs in with the second factor, survives a reload, shows rates and history, logs out", async () => {
+    const context = await browser.newContext({ viewport: { width: 1600, height: 900 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(`${server.origin}/tevaro-web/`);
+
+    await page.getByText("Вхід в систему").waitFor({ timeout: 15000 });
+    await page.getByPlaceholder("Ім'я...").fill("admin");
+    await page.getByPlaceholder("••••••••").fill(PASSWORD);
+    const since = server.mark();
+    await page.getByRole("button", { name: "Увійти" }).click();
+
+    await page.getByText("Підтвердження 2FA").waitFor();
+    const [, code] = await server.waitForLine(/2FA code for admin: (\d{6})/, { since });
+    await page.getByPlaceholder("000000").fill(code);
+    await page.getByRole("button", { name: "Підтвердити вхід" }).click();
+
+    const title = page.locator("header h1");
+    await title.filter({ hasText: "Головна панель" }).waitFor();
+    await page.getByText("API Connected").waitFor();
+    await page.getByText("Secure (JWT)").waitFor();
+
+    // The demo seed stores rates for the last 120 days: the badge fills in.
+    const badge = page.locator('[data-part="rate-badge"]');
+    await page.waitForFunction(() => /USD\d+\.\d{2}[▲▼]\d+\.\d{2}/.test(document.querySelector('[data-part="rate-badge"]')?.textContent ?? ""));
+    assert.match(await badge.textContent(), /^USD\d+\.\d{2}[▲▼]\d+\.\d{2}$/);
+    const clock = page.locator('[data-part="clock"]');
+    assert.match(await clock.textContent(), /^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}$/);
+    const before = await clock.textContent();
+    await page.waitForFunction((t) => document.querySelector('[data-part="clock"]')?.textContent !== t, before);
+
+    // A workspace tab changes the title.
+    await page.locator('[data-tab="orders"]').click();
+    await title.filter({ hasText: "Керування замовленнями" }).waitFor();
+
+    await page.screenshot({ path: "/tmp/frame-dark.png" });
+
+    // The history dialog draws its chart from the server's rates.
+    await badge.click();
+    await page.getByText("Історія курсу USD (НБУ)").waitFor();
+    await page.locator('[data-chart="rates"] path[data-part="line"]').waitFor();
+    const rows = await page.locator('[role="dialog"] tbody tr').count();
+    assert.ok(rows >= 20, `30 days of rates in the table, got ${rows}`);
+    await page.getByRole("button", { name: "7 днів" }).click();
+    await page.waitForFunction(() => document.querySelectorAll('[role="dialog"] tbody tr').length < 10);
+    await page.screenshot({ path: "/tmp/frame-history.png" });
+    await page.getByTitle("Закрити").click();
+
+    // The stored session survives a reload.
+    await page.reload();
+    await title.filter({ hasText: "Головна панель" }).waitFor({ timeout: 15000 });
+    assert.equal(await page.locator('[data-part="avatar"]').textContent(), "A");
+
+    await page.getByTitle("Переключити на світлу тему").click();
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), false);
+    await page.getByText("Secure (JWT)").waitFor();
+    await page.screenshot({ path: "/tmp/frame-light.png" });
+
+    await page.getByTitle("Вийти з системи").click();
+    await page.getByText("Вхід в систему").waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem("tevaro_authenticated")), null);
+    assert.equal(await page.evaluate(() => localStorage.getItem("tevaro_theme")), "light");
+    await page.screenshot({ path: "/tmp/frame-login.png" });
+    // The server's session ended too: a data request is refused.
+    const status = await page.evaluate(async () => (await fetch("/api/ExchangeRate?start=20260101&end=20260102&valcode=usd")).status);
+    assert.equal(status, 401);
+
+    assert.deepEqual(errors, [], "the page raised errors");
+    await context.close();
+  });
+});

@@ -14,9 +14,9 @@ namespace {
 char32_t upper(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 0x20;
   if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) return c - 0x20;  // Latin-1
-  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;                  // а..я
-  if (c >= 0x0450 && c <= 0x045F) return c - 0x50;                  // ѐ..џ (є, і, ї)
-  if (c == 0x0491) return 0x0490;                                    // ґ
+  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;                 // а..я
+  if (c >= 0x0450 && c <= 0x045F) return c - 0x50;                 // ѐ..џ (є, і, ї)
+  if (c == 0x0491) return 0x0490;                                  // ґ
   return c;
 }
 
@@ -66,44 +66,49 @@ void take(const Rates& rates, CurrencyRate& into) {
 
 void HeaderBar::load_rates() {
   request_rates(m_server, m_ports.clock, "usd", kRatesDays, m_life.bind([this](const Rates& rates) {
-                  if (rates.result.network_failed()) {
-                    // No answer ends the round: the euro waits for the next hour.
-                    m_ports.log.error("Не вдалося завантажити курс USD: " + rates.result.message());
-                    return;
-                  }
-                  take(rates, m_usd);
-                  ui::request_render();
-                  load_eur();
-                }));
+    if (rates.result.network_failed()) {
+      // No answer ends the round: the euro waits for the next hour.
+      m_ports.log.error("Не вдалося завантажити курс USD: " + rates.result.message());
+      return;
+    }
+    take(rates, m_usd);
+    ui::request_render();
+    load_eur();
+  }));
 }
 
 void HeaderBar::load_eur() {
   request_rates(m_server, m_ports.clock, "eur", kRatesDays, m_life.bind([this](const Rates& rates) {
-                  if (rates.result.network_failed()) {
-                    m_ports.log.error("Не вдалося завантажити курс EUR: " + rates.result.message());
-                    return;
-                  }
-                  take(rates, m_eur);
-                  ui::request_render();
-                }));
+    if (rates.result.network_failed()) {
+      m_ports.log.error("Не вдалося завантажити курс EUR: " + rates.result.message());
+      return;
+    }
+    take(rates, m_eur);
+    ui::request_render();
+  }));
 }
 
 ui::Node HeaderBar::rate_badge() const {
   auto* self = const_cast<HeaderBar*>(this);
   bool euro = m_currency == "EUR";
   const CurrencyRate& current = euro ? m_eur : m_usd;
-  ui::Node badge =
-      ui::el("button")
-          .attr("type", "button")
-          .attr("data-part", "rate-badge")
-          .title(euro ? "Курс Євро (НБУ). Натисніть для історії" : "Курс Долара (НБУ). Натисніть для історії")
-          .cls("flex items-center gap-2 px-3 py-1.5 rounded-lg border border-slate-200 bg-slate-50 text-sm "
-               "hover:border-blue-400 dark:border-slate-700 dark:bg-slate-800/60 dark:hover:border-blue-500")
-          .on_click([self] { self->m_history.open(self->m_currency); })
-          .child(ui::el("span").cls("text-xs font-bold text-slate-500 dark:text-slate-400").text(m_currency))
-          .child(ui::el("span")
-                     .cls("font-mono font-semibold text-slate-900 dark:text-white")
-                     .text(current.rate ? ui::fmt_fixed(*current.rate, 2) : "..."));
+  ui::Node badge = ui::el("button")
+                       .attr("type", "button")
+                       .attr("data-part", "rate-badge")
+                       .title(euro ? "Курс Євро (НБУ). Натисніть для історії"
+                                   : "Курс Долара (НБУ). Натисніть для історії")
+                       .cls(
+                           "flex items-center gap-2 px-3 py-1.5 rounded-lg border border-slate-200 "
+                           "bg-slate-50 text-sm "
+                           "hover:border-blue-400 dark:border-slate-700 dark:bg-slate-800/60 "
+                           "dark:hover:border-blue-500")
+                       .on_click([self] { self->m_history.open(self->m_currency); })
+                       .child(ui::el("span")
+                                  .cls("text-xs font-bold text-slate-500 dark:text-slate-400")
+                                  .text(m_currency))
+                       .child(ui::el("span")
+                                  .cls("font-mono font-semibold text-slate-900 dark:text-white")
+                                  .text(current.rate ? ui::fmt_fixed(*current.rate, 2) : "..."));
   if (current.change) {
     bool up = *current.change >= 0;
     badge.child(ui::el("span")
@@ -121,7 +126,8 @@ ui::Node HeaderBar::rate_badge() const {
         .attr("data-currency", code)
         .cls("px-2 py-1 text-xs font-bold rounded-md transition-colors")
         .cls_if(on, "bg-blue-600 text-white")
-        .cls_if(!on, "text-slate-500 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white")
+        .cls_if(!on,
+                "text-slate-500 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white")
         .on_click([self, c] { self->select_currency(c); })
         .text(code);
   };
@@ -129,46 +135,56 @@ ui::Node HeaderBar::rate_badge() const {
       .cls("hidden lg:flex items-center gap-2")
       .child(std::move(badge))
       .child(ui::el("div")
-                 .cls("flex rounded-lg border border-slate-200 bg-slate-100 p-0.5 dark:border-slate-700 "
+                 .cls("flex rounded-lg border border-slate-200 bg-slate-100 p-0.5 "
+                      "dark:border-slate-700 "
                       "dark:bg-slate-800")
                  .child(choice("USD"))
                  .child(choice("EUR")));
 }
 
 ui::Node HeaderBar::view(const HeaderProps& p) const {
-  ui::Node server =
-      p.reachable
-          ? ui::el("div")
-                .cls("hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-green-50 "
-                     "text-green-700 dark:bg-green-500/10 dark:text-green-400")
-                .child(icon("activity", "w-3.5 h-3.5 animate-pulse"))
-                .child(ui::el("span").text("API Connected"))
-          : ui::el("div")
-                .cls("hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-red-50 "
-                     "text-red-700 dark:bg-red-500/10 dark:text-red-400")
-                .child(icon("activity", "w-3.5 h-3.5"))
-                .child(ui::el("span").text("API Disconnected"));
+  ui::Node server = p.reachable
+                        ? ui::el("div")
+                              .cls(
+                                  "hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 "
+                                  "py-1 rounded-full text-xs font-medium bg-green-50 "
+                                  "text-green-700 dark:bg-green-500/10 dark:text-green-400")
+                              .child(icon("activity", "w-3.5 h-3.5 animate-pulse"))
+                              .child(ui::el("span").text("API Connected"))
+                        : ui::el("div")
+                              .cls(
+                                  "hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 "
+                                  "py-1 rounded-full text-xs font-medium bg-red-50 "
+                                  "text-red-700 dark:bg-red-500/10 dark:text-red-400")
+                              .child(icon("activity", "w-3.5 h-3.5"))
+                              .child(ui::el("span").text("API Disconnected"));
 
   ui::Node security = ui::el("div").attr("data-part", "security");
   switch (p.security) {
     case SecurityBadge::compromised:
       security
-          .cls("flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-red-100 text-red-700 "
-               "animate-pulse dark:bg-red-500/20 dark:text-red-400")
+          .cls(
+              "flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs "
+              "font-medium bg-red-100 text-red-700 "
+              "animate-pulse dark:bg-red-500/20 dark:text-red-400")
           .child(icon("alert", "w-3.5 h-3.5"))
           .text("Compromised");
       break;
     case SecurityBadge::unsecured:
       security
-          .cls("flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-amber-50 text-amber-700 "
-               "dark:bg-amber-500/10 dark:text-amber-400")
+          .cls(
+              "flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs "
+              "font-medium bg-amber-50 text-amber-700 "
+              "dark:bg-amber-500/10 dark:text-amber-400")
           .child(icon("shield", "w-3.5 h-3.5"))
           .text("Unsecured");
       break;
     case SecurityBadge::secure:
       security
-          .cls("flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs font-medium bg-blue-50 text-blue-700 "
-               "dark:bg-blue-500/10 dark:text-blue-400")
+          .cls(
+              "flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs "
+              "font-medium bg-blue-50 text-blue-700 "
+              "dark:bg-blue-500/10 dark:text-blue-400")
           .child(icon("shield", "w-3.5 h-3.5"))
           .text("Secure (JWT)");
       break;
@@ -182,80 +198,95 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
       "dark:hover:bg-slate-800 dark:hover:text-white";
 
   return ui::el("header")
-      .cls("sticky top-0 z-30 h-16 shrink-0 flex items-center justify-between gap-3 px-4 border-b "
-           "border-slate-200 bg-white/90 backdrop-blur dark:border-slate-800 dark:bg-slate-900/90")
+      .cls(
+          "sticky top-0 z-30 h-16 shrink-0 flex items-center justify-between gap-3 px-4 border-b "
+          "border-slate-200 bg-white/90 backdrop-blur dark:border-slate-800 dark:bg-slate-900/90")
       .child(ui::el("div")
                  .cls("flex flex-1 items-center gap-3 min-w-0 overflow-hidden")
                  .child(ui::el("h1")
-                            .cls("shrink-0 text-lg font-bold whitespace-nowrap text-slate-900 dark:text-white")
+                            .cls("shrink-0 text-lg font-bold whitespace-nowrap text-slate-900 "
+                                 "dark:text-white")
                             .title(p.title)
                             .text(p.title))
                  .child(ui::el("span")
-                            .cls("hidden sm:flex min-w-0 overflow-hidden items-center gap-1.5 whitespace-nowrap text-xs text-slate-500 "
+                            .cls("hidden sm:flex min-w-0 overflow-hidden items-center gap-1.5 "
+                                 "whitespace-nowrap text-xs text-slate-500 "
                                  "dark:text-slate-400")
                             .child(ui::el("span").cls("w-2 h-2 shrink-0 rounded-full bg-green-500"))
                             .child(ui::el("span").text("System Active"))))
-      .child(ui::el("div")
-                 .cls("flex items-center gap-1.5 shrink-0")
-                 .child(std::move(server))
-                 .child(std::move(security))
-                 .child(rate_badge())
-                 .child(ui::el("span")
-                            .attr("data-part", "clock")
-                            // The title comes first: on narrower windows the clock and the
-                            // user's name give way (the avatar stays).
-                            .cls("hidden 2xl:block px-1 whitespace-nowrap font-mono text-xs text-slate-600 "
-                                 "dark:text-slate-300")
-                            .text(m_clock))
-                 .child(ui::el("button")
-                            .attr("type", "button")
-                            .title("Оновити панель")
-                            .cls(round_button)
-                            .on_click([refresh] {
-                              if (refresh) refresh();
-                            })
-                            .child(p.refreshing ? icon("refresh", "w-5 h-5 animate-spin") : icon("refresh", "w-5 h-5")))
-                 .child(ui::el("button")
-                            .attr("type", "button")
-                            .attr("aria-label", "Сповіщення")
-                            .cls("relative p-2 rounded-lg text-slate-500 hover:bg-slate-100 dark:text-slate-400 "
-                                 "dark:hover:bg-slate-800")
-                            .child(icon("bell", "w-5 h-5"))
-                            .child(ui::el("span").cls("absolute top-1.5 right-1.5 w-2 h-2 rounded-full bg-blue-500")))
-                 .child(ui::el("button")
-                            .attr("type", "button")
-                            .title(p.dark ? "Переключити на світлу тему" : "Переключити на темну тему")
-                            .cls(round_button)
-                            .on_click([toggle] {
-                              if (toggle) toggle();
-                            })
-                            .child(icon(p.dark ? "sun" : "moon", "w-5 h-5")))
-                 .child(ui::el("div")
-                            .cls("flex items-center gap-2 pl-2 ml-1 border-l border-slate-200 dark:border-slate-800")
-                            .child(ui::el("div")
-                                       .cls("hidden 2xl:block text-right whitespace-nowrap")
-                                       .child(ui::el("p")
-                                                  .cls("text-sm font-semibold text-slate-900 dark:text-white")
-                                                  .text(p.user_name))
-                                       .child(ui::el("p")
-                                                  .cls("text-[10px] uppercase tracking-wider text-slate-500 "
-                                                       "dark:text-slate-400")
-                                                  .text(p.role)))
-                            .child(ui::el("div")
-                                       .attr("data-part", "avatar")
-                                       .title(p.user_name)
-                                       .cls("w-9 h-9 rounded-lg bg-gradient-to-br from-blue-500 to-blue-700 flex "
-                                            "items-center justify-center font-bold text-white")
-                                       .text(avatar_letter(p.user_name)))
-                            .child(ui::el("button")
-                                       .attr("type", "button")
-                                       .title("Вийти з системи")
-                                       .cls("p-2 rounded-lg text-slate-500 hover:bg-red-50 hover:text-red-600 "
-                                            "dark:text-slate-400 dark:hover:bg-red-500/10 dark:hover:text-red-400")
-                                       .on_click([logout] {
-                                         if (logout) logout();
-                                       })
-                                       .child(icon("logout", "w-5 h-5")))));
+      .child(
+          ui::el("div")
+              .cls("flex items-center gap-1.5 shrink-0")
+              .child(std::move(server))
+              .child(std::move(security))
+              .child(rate_badge())
+              .child(ui::el("span")
+                         .attr("data-part", "clock")
+                         // The title comes first: on narrower windows the clock and the
+                         // user's name give way (the avatar stays).
+                         .cls("hidden 2xl:block px-1 whitespace-nowrap font-mono text-xs "
+                              "text-slate-600 "
+                              "dark:text-slate-300")
+                         .text(m_clock))
+              .child(ui::el("button")
+                         .attr("type", "button")
+                         .title("Оновити панель")
+                         .cls(round_button)
+                         .on_click([refresh] {
+                           if (refresh) refresh();
+                         })
+                         .child(p.refreshing ? icon("refresh", "w-5 h-5 animate-spin")
+                                             : icon("refresh", "w-5 h-5")))
+              .child(ui::el("button")
+                         .attr("type", "button")
+                         .attr("aria-label", "Сповіщення")
+                         .cls("relative p-2 rounded-lg text-slate-500 hover:bg-slate-100 "
+                              "dark:text-slate-400 "
+                              "dark:hover:bg-slate-800")
+                         .child(icon("bell", "w-5 h-5"))
+                         .child(ui::el("span").cls(
+                             "absolute top-1.5 right-1.5 w-2 h-2 rounded-full bg-blue-500")))
+              .child(ui::el("button")
+                         .attr("type", "button")
+                         .title(p.dark ? "Переключити на світлу тему" : "Переключити на темну тему")
+                         .cls(round_button)
+                         .on_click([toggle] {
+                           if (toggle) toggle();
+                         })
+                         .child(icon(p.dark ? "sun" : "moon", "w-5 h-5")))
+              .child(
+                  ui::el("div")
+                      .cls("flex items-center gap-2 pl-2 ml-1 border-l border-slate-200 "
+                           "dark:border-slate-800")
+                      .child(
+                          ui::el("div")
+                              .cls("hidden 2xl:block text-right whitespace-nowrap")
+                              .child(
+                                  ui::el("p")
+                                      .cls("text-sm font-semibold text-slate-900 dark:text-white")
+                                      .text(p.user_name))
+                              .child(ui::el("p")
+                                         .cls("text-[10px] uppercase tracking-wider text-slate-500 "
+                                              "dark:text-slate-400")
+                                         .text(p.role)))
+                      .child(ui::el("div")
+                                 .attr("data-part", "avatar")
+                                 .title(p.user_name)
+                                 .cls("w-9 h-9 rounded-lg bg-gradient-to-br from-blue-500 "
+                                      "to-blue-700 flex "
+                                      "items-center justify-center font-bold text-white")
+                                 .text(avatar_letter(p.user_name)))
+                      .child(ui::el("button")
+                                 .attr("type", "button")
+                                 .title("Вийти з системи")
+                                 .cls("p-2 rounded-lg text-slate-500 hover:bg-red-50 "
+                                      "hover:text-red-600 "
+                                      "dark:text-slate-400 dark:hover:bg-red-500/10 "
+                                      "dark:hover:text-red-400")
+                                 .on_click([logout] {
+                                   if (logout) logout();
+                                 })
+                                 .child(icon("logout", "w-5 h-5")))));
 }
 
 }  // namespace frame

@@ -38,7 +38,8 @@ TEST_F(HeaderTest, RateBadgeRules) {
     const char* body;
     const char* want;  // the badge's text
   } cases[] = {
-      {"rising", 200, R"([{"rate":41.3,"exchangedate":"20.12.2026"},{"rate":41.2,"exchangedate":"19.12.2026"}])",
+      {"rising", 200,
+       R"([{"rate":41.3,"exchangedate":"20.12.2026"},{"rate":41.2,"exchangedate":"19.12.2026"}])",
        "USD41.30▲0.10"},
       {"unchanged shows an up arrow", 200, R"([{"rate":41.25},{"rate":41.25}])", "USD41.25▲0.00"},
       {"falling", 200, R"([{"rate":41.05},{"rate":41.2},{"rate":40}])", "USD41.05▼0.15"},
@@ -118,7 +119,8 @@ TEST_F(HeaderTest, ClockShowsLocalTimeEverySecond) {
 
 TEST_F(HeaderTest, UserBlock) {
   start();
-  EXPECT_EQ(h.dom.by_attr("data-part", "avatar").at(0).text(), "О") << "Cyrillic first letter, upper-cased";
+  EXPECT_EQ(h.dom.by_attr("data-part", "avatar").at(0).text(), "О")
+      << "Cyrillic first letter, upper-cased";
   EXPECT_TRUE(h.has_text("Менеджер"));
   EXPECT_TRUE(h.has_text("System Active"));
   EXPECT_EQ(h.dom.by_title("Вийти з системи").size(), 1u);
@@ -142,13 +144,15 @@ const char* kFlat =
 TEST_F(HeaderTest, HistoryOpensWithThirtyDaysAndReloadsOnEveryChange) {
   h.http.answer("GET", rates("usd", "20261120"), 200, kFlat);
   h.http.answer("GET", rates("usd", "20261213"), 200, kFlat);
-  h.http.answer("GET", rates("eur", "20261213"), 200, R"([{"rate":48.1,"exchangedate":"20.12.2026"}])");
+  h.http.answer("GET", rates("eur", "20261213"), 200,
+                R"([{"rate":48.1,"exchangedate":"20.12.2026"}])");
   start();
   h.click(badge());
   EXPECT_TRUE(h.has_text("Історія курсу USD (НБУ)"));
   EXPECT_TRUE(h.has_text("Офіційний курс гривні до долара США"));
   EXPECT_EQ(h.http.count("GET", rates("usd", "20261120")), 1u);
-  EXPECT_TRUE(h.find_text("30 днів").has_class("bg-blue-600")) << "the chosen period is highlighted";
+  EXPECT_TRUE(h.find_text("30 днів").has_class("bg-blue-600"))
+      << "the chosen period is highlighted";
 
   h.click_text("7 днів");
   EXPECT_EQ(h.http.count("GET", rates("usd", "20261213")), 1u);
@@ -156,7 +160,8 @@ TEST_F(HeaderTest, HistoryOpensWithThirtyDaysAndReloadsOnEveryChange) {
   EXPECT_FALSE(h.find_text("30 днів").has_class("bg-blue-600"));
 
   choose("EUR");
-  EXPECT_EQ(h.http.count("GET", rates("eur", "20261213")), 1u) << "the same period for the other currency";
+  EXPECT_EQ(h.http.count("GET", rates("eur", "20261213")), 1u)
+      << "the same period for the other currency";
   EXPECT_TRUE(h.has_text("Історія курсу EUR (НБУ)"));
   EXPECT_TRUE(h.has_text("Офіційний курс гривні до євро"));
   EXPECT_TRUE(h.dom.by_attr("data-chart", "rates").empty()) << "one entry draws no chart";
@@ -188,7 +193,8 @@ TEST_F(HeaderTest, LateAnswerOfAnEarlierChoiceIsDropped) {
   h.http.hold(true);
   h.http.answer("GET", rates("usd", "20261120"), 200, kFlat);
   h.click(badge());
-  h.http.answer("GET", rates("usd", "20261213"), 200, R"([{"rate":1,"exchangedate":"a"},{"rate":2,"exchangedate":"b"}])");
+  h.http.answer("GET", rates("usd", "20261213"), 200,
+                R"([{"rate":1,"exchangedate":"a"},{"rate":2,"exchangedate":"b"}])");
   h.click_text("7 днів");
   h.http.release();
   h.settle();
@@ -203,7 +209,8 @@ TEST_F(HeaderTest, FlatHistoryIsALineAtY110) {
   EXPECT_EQ(line.attr("d"), "M0,110 L200,110 L400,110");
   EXPECT_EQ(line.attr("stroke"), "#3b82f6");
   EXPECT_EQ(line.attr("stroke-width"), "2");
-  EXPECT_EQ(h.dom.by_attr("data-part", "area").at(0).attr("d"), "M0,120 L0,110 L200,110 L400,110 L400,120 Z");
+  EXPECT_EQ(h.dom.by_attr("data-part", "area").at(0).attr("d"),
+            "M0,120 L0,110 L200,110 L400,110 L400,120 Z");
   auto dots = h.dom.by_tag("circle");
   ASSERT_EQ(dots.size(), 2u);
   EXPECT_EQ(dots[0].attr("r"), "3");
@@ -232,10 +239,11 @@ TEST(ChartPoints, FollowTheFormulaOldestFirst) {
 }
 
 TEST_F(HeaderTest, HistoryTableChangeColumn) {
-  h.http.answer("GET", rates("usd", "20261120"), 200,
-                R"([{"rate":41.5,"exchangedate":"20.12.2026"},{"rate":41.5,"ExchangeDate":"19.12.2026"},)"
-                R"({"rate":41.6234,"exchangedate":"18.12.2026"},{"rate":41.5,"exchangedate":"17.12.2026"},)"
-                R"({"rate":41.0,"exchangedate":"16.12.2026"}])");
+  h.http.answer(
+      "GET", rates("usd", "20261120"), 200,
+      R"([{"rate":41.5,"exchangedate":"20.12.2026"},{"rate":41.5,"ExchangeDate":"19.12.2026"},)"
+      R"({"rate":41.6234,"exchangedate":"18.12.2026"},{"rate":41.5,"exchangedate":"17.12.2026"},)"
+      R"({"rate":41.0,"exchangedate":"16.12.2026"}])");
   start();
   h.click(badge());
   auto rows = h.dom.by_tag("tbody").at(0).children();
@@ -272,18 +280,22 @@ TEST(RateChanges, OldestRowAndMissingOlderRateAreZero) {
 TEST(RatesRequest, PathAndCurrentRate) {
   ui::testing::FakeClock clock;
   clock.set_local(2027, 1, 3, 23, 59, 0);
-  EXPECT_EQ(frame::rates_path(clock, "EUR", 10), "/api/ExchangeRate?start=20261224&end=20270103&valcode=eur");
+  EXPECT_EQ(frame::rates_path(clock, "EUR", 10),
+            "/api/ExchangeRate?start=20261224&end=20270103&valcode=eur");
 
   Harness h;
   frame::Server server(h.http, "http://plant");
-  h.http.answer("GET", "/api/ExchangeRate", 200, R"([{"rate":48.25,"exchangedate":"20.12.2026"},{"rate":48.0}])");
+  h.http.answer("GET", "/api/ExchangeRate", 200,
+                R"([{"rate":48.25,"exchangedate":"20.12.2026"},{"rate":48.0}])");
   std::optional<double> got;
-  frame::request_rates(server, h.clock, "eur", 10, [&](const frame::Rates& r) { got = frame::current_rate(r); });
+  frame::request_rates(server, h.clock, "eur", 10,
+                       [&](const frame::Rates& r) { got = frame::current_rate(r); });
   h.settle();
   EXPECT_EQ(got, 48.25);
 
   h.http.answer("GET", "/api/ExchangeRate", 404, "");
-  frame::request_rates(server, h.clock, "eur", 10, [&](const frame::Rates& r) { got = frame::current_rate(r); });
+  frame::request_rates(server, h.clock, "eur", 10,
+                       [&](const frame::Rates& r) { got = frame::current_rate(r); });
   h.settle();
   EXPECT_EQ(got, std::nullopt);
 }

@@ -25,24 +25,26 @@ std::optional<std::vector<RateEntry>> read_rates(const Json& answer) {
     entry.rate = ui::jnum(item, "rate", 0.0);
     // "exchangedate", or "ExchangeDate" (which the first-letter rule of
     // jtext would not find from the lower-case spelling).
-    entry.date = ui::jhas(item, "exchangedate") ? ui::jtext(item, "exchangedate") : ui::jtext(item, "exchangeDate");
+    entry.date = ui::jhas(item, "exchangedate") ? ui::jtext(item, "exchangedate")
+                                                : ui::jtext(item, "exchangeDate");
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-ui::RequestId request_rates(Server& server, const ui::Clock& clock, std::string_view code, int days_back,
-                            RatesCallback done) {
-  return server.get(rates_path(clock, code, days_back), [done = std::move(done)](const Result& result) {
-    Rates rates{result, {}};
-    if (result.ok() && result.json_valid()) {
-      if (auto entries = read_rates(result.json())) {
-        rates.entries = std::move(*entries);
-        rates.m_listed = true;
-      }
-    }
-    if (done) done(rates);
-  });
+ui::RequestId request_rates(Server& server, const ui::Clock& clock, std::string_view code,
+                            int days_back, RatesCallback done) {
+  return server.get(rates_path(clock, code, days_back),
+                    [done = std::move(done)](const Result& result) {
+                      Rates rates{result, {}};
+                      if (result.ok() && result.json_valid()) {
+                        if (auto entries = read_rates(result.json())) {
+                          rates.entries = std::move(*entries);
+                          rates.m_listed = true;
+                        }
+                      }
+                      if (done) done(rates);
+                    });
 }
 
 std::optional<double> current_rate(const std::vector<RateEntry>& entries) {

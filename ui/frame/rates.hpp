@@ -2,7 +2,8 @@
 // The NBU exchange-rate request, shared by the header, the directories and
 // costing:
 //
-//   frame::request_rates(m_server, m_ports.clock, "eur", 10, m_life.bind([this](const frame::Rates& r) {
+//   frame::request_rates(m_server, m_ports.clock, "eur", 10, m_life.bind([this](const frame::Rates&
+//   r) {
 //     if (auto rate = frame::current_rate(r)) m_eur = *rate;
 //   }));
 
@@ -38,8 +39,8 @@ std::string rates_path(const ui::Clock& clock, std::string_view code, int days_b
 
 // GET of the rates of one currency ("usd" or "eur") for the last days_back
 // days up to today.
-ui::RequestId request_rates(Server& server, const ui::Clock& clock, std::string_view code, int days_back,
-                            RatesCallback done);
+ui::RequestId request_rates(Server& server, const ui::Clock& clock, std::string_view code,
+                            int days_back, RatesCallback done);
 
 // Reads an answer into entries (nullopt unless it is a JSON array).
 std::optional<std::vector<RateEntry>> read_rates(const Json& answer);

@@ -15,11 +15,16 @@ namespace frame {
 std::string title_override(const std::string& active_tab, Stage stage) {
   if (active_tab != "production") return {};
   switch (stage) {
-    case Stage::print: return "Виробництво (Друк)";
-    case Stage::post: return "Виробництво (Пост-обробка)";
-    case Stage::slit: return "Виробництво (Порізка)";
-    case Stage::pack: return "Виробництво (Пакування)";
-    case Stage::none: break;
+    case Stage::print:
+      return "Виробництво (Друк)";
+    case Stage::post:
+      return "Виробництво (Пост-обробка)";
+    case Stage::slit:
+      return "Виробництво (Порізка)";
+    case Stage::pack:
+      return "Виробництво (Пакування)";
+    case Stage::none:
+      break;
   }
   return "Виробництво (Головна панель)";
 }
@@ -35,9 +40,8 @@ constexpr int kRefreshSpinMs = 800;
 class Root final : public ui::Component {
  public:
   explicit Root(ui::Ports& ports)
-      : m_ports(ports),
-        m_server(ports.http, ports.platform),
-        m_context{ports, m_server, {}, {}, {}, {}} {
+      : m_ports(ports), m_server(ports.http, ports.platform), m_context{ports, m_server, {},
+                                                                        {},    {},       {}} {
     m_context.switch_tab = [this](const std::string& tab) {
       // A workspace may ask from inside its own handler; switching destroys
       // it, so the switch waits for that handler to return.
@@ -52,7 +56,8 @@ class Root final : public ui::Component {
     m_dark = stored_theme_dark(m_ports.prefs);
     m_ports.platform.set_root_class("dark", m_dark);
     check_reachability();
-    m_reach_timer = m_ports.timers.set_interval(kReachabilityMs, m_life.bind([this] { check_reachability(); }));
+    m_reach_timer =
+        m_ports.timers.set_interval(kReachabilityMs, m_life.bind([this] { check_reachability(); }));
     // The first paint shows the loading state; the stored login is read next.
     m_start_timer = m_ports.timers.set_timeout(0, m_life.bind([this] { start(); }));
   }
@@ -71,8 +76,10 @@ class Root final : public ui::Component {
   ui::Node view() const override {
     if (m_loading)
       return ui::el("div")
-          .cls("min-h-screen flex flex-col items-center justify-center gap-4 bg-slate-50 text-slate-600 "
-               "dark:bg-slate-950 dark:text-slate-300")
+          .cls(
+              "min-h-screen flex flex-col items-center justify-center gap-4 bg-slate-50 "
+              "text-slate-600 "
+              "dark:bg-slate-950 dark:text-slate-300")
           .child(icon("spinner", "w-10 h-10 animate-spin text-blue-500"))
           .child(ui::el("p").cls("text-sm font-medium").text("Завантаження системи..."));
     if (!m_authenticated) return m_login->view();
@@ -91,7 +98,8 @@ class Root final : public ui::Component {
 
   void make_login() {
     m_login = std::make_unique<LoginScreen>(
-        m_server, [this](const std::string& user, const std::string& role) { complete_login(user, role); });
+        m_server,
+        [this](const std::string& user, const std::string& role) { complete_login(user, role); });
   }
 
   void complete_login(const std::string& user, const std::string& role) {
@@ -163,9 +171,8 @@ class Root final : public ui::Component {
   // ---------------------------------------------------------------- polls
   void check_reachability() {
     if (m_reach_request) m_server.cancel(m_reach_request);
-    m_reach_request = m_server.send(
-        "GET", "/api/Login", "", {},
-        m_life.bind([this](const Result& r) {
+    m_reach_request =
+        m_server.send("GET", "/api/Login", "", {}, m_life.bind([this](const Result& r) {
           m_reach_request = 0;
           bool reachable = !r.network_failed();
           if (reachable != m_reachable) {
@@ -173,7 +180,7 @@ class Root final : public ui::Component {
             invalidate();
           }
         }),
-        kReachabilityLimitMs);
+                      kReachabilityLimitMs);
   }
 
   // ---------------------------------------------------------------- tabs, theme
@@ -198,7 +205,8 @@ class Root final : public ui::Component {
 
   void open_workspace() {
     m_workspace.reset();  // the old one throws its state away first
-    if (const WorkspaceFactory* factory = find_workspace(routed_tab())) m_workspace = (*factory)(m_context);
+    if (const WorkspaceFactory* factory = find_workspace(routed_tab()))
+      m_workspace = (*factory)(m_context);
   }
 
   void toggle_theme() {
@@ -252,14 +260,17 @@ class Root final : public ui::Component {
     head.logout = [self] { self->logout(); };
 
     std::string routed = routed_tab();
-    ui::Node content = m_workspace ? m_workspace->view()
-                                   : ui::el("section")
-                                         .attr("data-placeholder", routed)
-                                         .cls("rounded-2xl border border-dashed border-slate-300 bg-white p-10 "
-                                              "dark:border-slate-700 dark:bg-slate-900/50")
-                                         .child(ui::el("h2")
-                                                    .cls("text-xl font-semibold text-slate-700 dark:text-slate-200")
-                                                    .text(std::string(tab_title(routed))));
+    ui::Node content =
+        m_workspace
+            ? m_workspace->view()
+            : ui::el("section")
+                  .attr("data-placeholder", routed)
+                  .cls(
+                      "rounded-2xl border border-dashed border-slate-300 bg-white p-10 "
+                      "dark:border-slate-700 dark:bg-slate-900/50")
+                  .child(ui::el("h2")
+                             .cls("text-xl font-semibold text-slate-700 dark:text-slate-200")
+                             .text(std::string(tab_title(routed))));
 
     return ui::el("div")
         .cls("min-h-screen bg-slate-50 text-slate-900 dark:bg-slate-950 dark:text-slate-100")
@@ -307,6 +318,8 @@ class Root final : public ui::Component {
 
 }  // namespace
 
-std::unique_ptr<ui::Component> make_root(ui::Ports& ports) { return std::make_unique<Root>(ports); }
+std::unique_ptr<ui::Component> make_root(ui::Ports& ports) {
+  return std::make_unique<Root>(ports);
+}
 
 }  // namespace frame

@@ -21,7 +21,9 @@ struct RootTest : ::testing::Test {
   void log_in(const char* user = "manager", const char* password = "secret") {
     h.type_label("Ім'я користувача", user).type_label("Пароль", password).click_text("Увійти");
   }
-  void store(const std::string& user, const std::string& role) { frame::store_login(h.prefs, user, role); }
+  void store(const std::string& user, const std::string& role) {
+    frame::store_login(h.prefs, user, role);
+  }
   bool logged_in() { return !h.dom.by_title("Вийти з системи").empty(); }
 };
 
@@ -60,14 +62,16 @@ TEST_F(RootTest, LoginFailuresShowInTheRedBox) {
     const char* want;
   } cases[] = {
       {"blank fields", [](auto&) {}, "   ", "Будь ласка, введіть логін та пароль."},
-      {"refused with text", [](auto& http) { http.answer("POST", "/api/Login", 401, "Невірний логін або пароль"); },
+      {"refused with text",
+       [](auto& http) { http.answer("POST", "/api/Login", 401, "Невірний логін або пароль"); },
        "manager", "Невірний логін або пароль"},
-      {"refused without text", [](auto& http) { http.answer("POST", "/api/Login", 401, ""); }, "manager",
-       "Невірний логін або пароль."},
-      {"no connection", [](auto& http) { http.fail("POST", "/api/Login", "Failed to fetch"); }, "manager",
-       "Помилка підключення до сервера: Failed to fetch"},
-      {"2xx that is no login answer", [](auto& http) { http.answer("POST", "/api/Login", 200, "<html>"); },
-       "manager", "Некоректна відповідь сервера"},
+      {"refused without text", [](auto& http) { http.answer("POST", "/api/Login", 401, ""); },
+       "manager", "Невірний логін або пароль."},
+      {"no connection", [](auto& http) { http.fail("POST", "/api/Login", "Failed to fetch"); },
+       "manager", "Помилка підключення до сервера: Failed to fetch"},
+      {"2xx that is no login answer",
+       [](auto& http) { http.answer("POST", "/api/Login", 200, "<html>"); }, "manager",
+       "Некоректна відповідь сервера"},
   };
   for (const auto& c : cases) {
     Harness local;
@@ -75,10 +79,13 @@ TEST_F(RootTest, LoginFailuresShowInTheRedBox) {
     auto r = frame::make_root(local.ports);
     local.mount(*r);
     local.advance(0);
-    local.type_label("Ім'я користувача", c.user).type_label("Пароль", "secret").click_text("Увійти");
+    local.type_label("Ім'я користувача", c.user)
+        .type_label("Пароль", "secret")
+        .click_text("Увійти");
     EXPECT_EQ(local.dom.by_role("alert").size(), 1u) << c.name;
     EXPECT_TRUE(local.has_text(c.want)) << c.name << ": " << local.screen_text();
-    EXPECT_EQ(local.find_label("Ім'я користувача").value(), c.user) << c.name << ": the form stays filled";
+    EXPECT_EQ(local.find_label("Ім'я користувача").value(), c.user)
+        << c.name << ": the form stays filled";
     EXPECT_FALSE(local.find_text("Увійти").parent().disabled()) << c.name;
     EXPECT_FALSE(local.prefs.get(frame::kPrefAuthenticated)) << c.name;
   }
@@ -221,7 +228,8 @@ TEST_F(RootTest, ReachabilityCountsAnyAnswer) {
     bool reachable;
   } cases[] = {
       {"500 answer", [](auto& http) { http.answer("GET", "/api/Login", 500, "boom"); }, true},
-      {"200 answer", [](auto& http) { http.answer("GET", "/api/Login", 200, R"({"status":"ok"})"); }, true},
+      {"200 answer",
+       [](auto& http) { http.answer("GET", "/api/Login", 200, R"({"status":"ok"})"); }, true},
       {"refused connection", [](auto& http) { http.fail("GET", "/api/Login"); }, false},
       {"no answer within 2 s", [](auto& http) { http.stall("GET", "/api/Login"); }, false},
   };
@@ -284,8 +292,11 @@ struct StageProbe final : ui::Component {
     auto* self = mut(this);
     return ui::el("div")
         .child(ui::el("p").text("Оператор " + m_ctx.user_name))
-        .child(ui::el("button").text("Друк").on_click([self] { self->m_ctx.report_stage(frame::Stage::print); }))
-        .child(ui::el("button").text("До довідників").on_click([self] { self->m_ctx.switch_tab("directories"); }));
+        .child(ui::el("button").text("Друк").on_click(
+            [self] { self->m_ctx.report_stage(frame::Stage::print); }))
+        .child(ui::el("button").text("До довідників").on_click([self] {
+          self->m_ctx.switch_tab("directories");
+        }));
   }
   frame::Context& m_ctx;
   static inline int made = 0;
@@ -295,7 +306,8 @@ struct StageProbe final : ui::Component {
 struct Registered {
   Registered() {
     StageProbe::made = StageProbe::destroyed = 0;
-    frame::register_workspace("production", [](frame::Context& ctx) { return std::make_unique<StageProbe>(ctx); });
+    frame::register_workspace(
+        "production", [](frame::Context& ctx) { return std::make_unique<StageProbe>(ctx); });
   }
   ~Registered() { frame::unregister_workspace("production"); }
 };
@@ -320,7 +332,8 @@ TEST_F(RootTest, ProductionStageSetsTheTitleAndIsResetByChoosingTheTabAgain) {
   EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), "Довідники та бази даних");
   EXPECT_EQ(StageProbe::destroyed, 2) << "leaving the tab throws the workspace away";
   h.click(h.dom.by_attr("data-tab", "production").at(0));
-  EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), "Виробництво (Головна панель)") << "a tab change resets the stage";
+  EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), "Виробництво (Головна панель)")
+      << "a tab change resets the stage";
 }
 
 TEST(TitleOverride, OnlyOnTheProductionTab) {
@@ -370,7 +383,8 @@ TEST_F(RootTest, EveryTabHasItsTitleAndAnEmptyPanelUntilItsWorkspaceExists) {
     h.click(item);
     EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), c.title) << c.tab;
     auto panel = h.dom.by_tag("section").at(0);
-    EXPECT_EQ(panel.attr("data-placeholder"), c.tab == std::string("production") ? "production" : c.tab);
+    EXPECT_EQ(panel.attr("data-placeholder"),
+              c.tab == std::string("production") ? "production" : c.tab);
   }
 }
 
@@ -379,7 +393,9 @@ TEST_F(RootTest, UnknownTabShowsTheDashboard) {
     struct Jump final : ui::Component {
       explicit Jump(frame::Context& c) : ctx(c) {}
       ui::Node view() const override {
-        return ui::el("button").text("Невідома вкладка").on_click([this] { ctx.switch_tab("nowhere"); });
+        return ui::el("button").text("Невідома вкладка").on_click([this] {
+          ctx.switch_tab("nowhere");
+        });
       }
       frame::Context& ctx;
     };
@@ -407,7 +423,8 @@ TEST_F(RootTest, SidebarCompanyNameAndCollapse) {
   h.click_title("Згорнути меню");
   auto aside = h.dom.by_tag("aside").at(0);
   EXPECT_TRUE(aside.has_class("w-16"));
-  EXPECT_TRUE(h.dom.by_title("Друкарня Поділля Етикетка").empty()) << "the name hides when collapsed";
+  EXPECT_TRUE(h.dom.by_title("Друкарня Поділля Етикетка").empty())
+      << "the name hides when collapsed";
   auto label = h.find_text("Довідники");
   EXPECT_TRUE(label.has_class("group-hover:block")) << "labels come out on hover";
   h.click(label);
@@ -417,7 +434,9 @@ TEST_F(RootTest, SidebarCompanyNameAndCollapse) {
 TEST_F(RootTest, ActiveItemCarriesTheBar) {
   store("Олена", "Менеджер");
   start();
-  auto bars = [&](const char* tab) { return h.dom.by_attr("data-tab", tab).at(0).children().size(); };
+  auto bars = [&](const char* tab) {
+    return h.dom.by_attr("data-tab", tab).at(0).children().size();
+  };
   EXPECT_EQ(bars("dashboard"), 3u) << "bar, icon, label";
   EXPECT_EQ(bars("orders"), 2u);
   h.click(h.dom.by_attr("data-tab", "orders").at(0));

@@ -5,7 +5,8 @@
 
 namespace frame {
 
-std::string integrity_value(std::string_view user_name, std::string_view role, std::string_view salt) {
+std::string integrity_value(std::string_view user_name, std::string_view role,
+                            std::string_view salt) {
   std::string joined;
   joined.append(user_name).append("|").append(role).append("|").append(salt);
   auto encoded = ui::uri_encode_component(joined);
@@ -19,7 +20,8 @@ std::string integrity_value(std::string_view user_name, std::string_view role) {
 
 bool stored_login_intact(const ui::Prefs& prefs) {
   auto hash = prefs.get(kPrefAuthHash);
-  std::string expected = integrity_value(prefs.get(kPrefUserName).value_or(""), prefs.get(kPrefUserRole).value_or(""));
+  std::string expected =
+      integrity_value(prefs.get(kPrefUserName).value_or(""), prefs.get(kPrefUserRole).value_or(""));
   // An empty value (unencodable text) never vouches for a session.
   return hash && !expected.empty() && *hash == expected;
 }
@@ -47,6 +49,8 @@ void clear_login(ui::Prefs& prefs) {
   prefs.remove(kPrefAuthHash);
 }
 
-bool stored_theme_dark(const ui::Prefs& prefs) { return prefs.get(kPrefTheme).value_or("dark") != "light"; }
+bool stored_theme_dark(const ui::Prefs& prefs) {
+  return prefs.get(kPrefTheme).value_or("dark") != "light";
+}
 
 }  // namespace frame

@@ -19,7 +19,8 @@ inline constexpr const char* kPrefClientName = "tevaro_client_name";
 // Base64 of the URI-encoded "user|role|salt" (the salt of config.hpp);
 // "" when the text cannot be encoded (invalid UTF-8).
 std::string integrity_value(std::string_view user_name, std::string_view role);
-std::string integrity_value(std::string_view user_name, std::string_view role, std::string_view salt);
+std::string integrity_value(std::string_view user_name, std::string_view role,
+                            std::string_view salt);
 
 struct StoredLogin {
   std::string user_name;

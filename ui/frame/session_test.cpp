@@ -16,13 +16,16 @@ TEST(IntegrityValue, MatchesTheBrowsersEncoding) {
   } cases[] = {
       {"latin", "admin", "Admin", "YWRtaW4lN0NBZG1pbiU3Q3NvbA=="},
       {"cyrillic", "Олена", "Менеджер",
-       "JUQwJTlFJUQwJUJCJUQwJUI1JUQwJUJEJUQwJUIwJTdDJUQwJTlDJUQwJUI1JUQwJUJEJUQwJUI1JUQwJUI0JUQwJUI2JUQwJUI1JUQxJTgwJT"
+       "JUQwJTlFJUQwJUJCJUQwJUI1JUQwJUJEJUQwJUIwJTdDJUQwJTlDJUQwJUI1JUQwJUJEJUQwJUI1JUQwJUI0JUQwJUI"
+       "2JUQwJUI1JUQxJTgwJT"
        "dDc29s"},
       {"ukrainian letters and a space", "Ґедзь Їжак", "Технолог",
-       "JUQyJTkwJUQwJUI1JUQwJUI0JUQwJUI3JUQxJThDJTIwJUQwJTg3JUQwJUI2JUQwJUIwJUQwJUJBJTdDJUQwJUEyJUQwJUI1JUQxJTg1JUQwJU"
+       "JUQyJTkwJUQwJUI1JUQwJUI0JUQwJUI3JUQxJThDJTIwJUQwJTg3JUQwJUI2JUQwJUIwJUQwJUJBJTdDJUQwJUEyJUQ"
+       "wJUI1JUQxJTg1JUQwJU"
        "JEJUQwJUJFJUQwJUJCJUQwJUJFJUQwJUIzJTdDc29s"},
   };
-  for (const auto& c : cases) EXPECT_EQ(frame::integrity_value(c.user, c.role, "sol"), c.want) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(frame::integrity_value(c.user, c.role, "sol"), c.want) << c.name;
 }
 
 TEST(IntegrityValue, InvalidTextGivesTheEmptyValue) {
@@ -52,7 +55,8 @@ TEST(StoredLogin, RestoredOnlyWhenTheValueMatches) {
       EXPECT_EQ(got->user_name, "Олена");
       EXPECT_EQ(got->role, "Менеджер");
     } else {
-      EXPECT_FALSE(prefs.get(frame::kPrefAuthenticated)) << c.name << ": the session keys are removed";
+      EXPECT_FALSE(prefs.get(frame::kPrefAuthenticated))
+          << c.name << ": the session keys are removed";
       EXPECT_FALSE(prefs.get(frame::kPrefUserName)) << c.name;
     }
     EXPECT_EQ(prefs.get(frame::kPrefTheme), "light") << c.name << ": other preferences stay";

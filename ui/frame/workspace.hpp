@@ -57,9 +57,10 @@ const WorkspaceFactory* find_workspace(std::string_view tab_id);
 
 // The fourteen tab ids in sidebar order (twelve main, then profile and
 // settings) and whether an id is one of them.
-inline constexpr const char* kTabIds[] = {"dashboard",   "wms",          "procurement", "orders", "manager",
-                                          "prepress",    "finance",      "analytics",   "technologist",
-                                          "head_prod",   "production",   "directories", "profile", "settings"};
+inline constexpr const char* kTabIds[] = {"dashboard",    "wms",       "procurement", "orders",
+                                          "manager",      "prepress",  "finance",     "analytics",
+                                          "technologist", "head_prod", "production",  "directories",
+                                          "profile",      "settings"};
 bool is_tab_id(std::string_view tab_id);
 
 }  // namespace frame

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,8 +22,10 @@ struct ProgramRun {
 
 // Runs the built program through the shell, standard error kept apart.
 ProgramRun spawn(const std::string& args, const std::string& stdin_text = "") {
-  std::string in_path = ::testing::TempDir() + "quote_stdin.json";
-  std::string err_path = ::testing::TempDir() + "quote_stderr.txt";
+  // CTest runs tests as parallel processes: the scratch files carry the pid.
+  const std::string tag = std::to_string(::getpid());
+  std::string in_path = ::testing::TempDir() + "quote_stdin_" + tag + ".json";
+  std::string err_path = ::testing::TempDir() + "quote_stderr_" + tag + ".txt";
   std::ofstream(in_path) << stdin_text;
   std::string command = std::string("'") + TEVARO_QUOTE_BIN + "' " + args + " <'" + in_path +
                         "' 2>'" + err_path + "'";
@@ -37,6 +40,8 @@ ProgramRun spawn(const std::string& args, const std::string& stdin_text = "") {
   std::stringstream ss;
   ss << err.rdbuf();
   run.err = ss.str();
+  std::remove(in_path.c_str());
+  std::remove(err_path.c_str());
   return run;
 }
 

@@ -2,7 +2,9 @@
 #include <memory>
 
 #include "ui/core/component.hpp"
+#include "ui/directories/workspace.hpp"
 #include "ui/frame/root.hpp"
+#include "ui/frame/workspace.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/web_dom.hpp"
 
@@ -17,6 +19,8 @@ int main() {
     return 1;
   }
   static ui::App app(dom, root, frames);
+  // Each workspace that exists is routed here; the rest show an empty panel.
+  frame::register_workspace("directories", &directories::make_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -7,20 +7,11 @@
 
 #include "ui/core/encoding.hpp"
 #include "ui/core/format.hpp"
+#include "ui/core/text.hpp"
 
 namespace directories {
 
 namespace {
-
-char32_t lower_cp(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;  // А..Я
-  if (c >= 0x400 && c <= 0x40F) return c + 80;  // Ѐ..Џ (Є, І, Ї among them)
-  if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && c % 2 == 0)
-    return c + 1;  // paired letters, Ґ -> ґ among them
-  return c;
-}
 
 // A value as the text a table or a search reads.
 std::string value_text(const Json* v) {
@@ -40,13 +31,6 @@ std::optional<double> number_of(const Json* v) {
   return std::nullopt;
 }
 
-std::string trim(std::string_view s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return "";
-  auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 void add_unique(std::vector<std::string>& list, const std::string& item) {
   if (item.empty()) return;
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -55,10 +39,7 @@ void add_unique(std::vector<std::string>& list, const std::string& item) {
 }  // namespace
 
 std::string lower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : ui::utf8_decode(text)) out += ui::utf8_encode(lower_cp(c));
-  return out;
+  return ui::lower(text);
 }
 
 bool contains_lower(std::string_view text, std::string_view needle) {
@@ -78,7 +59,7 @@ bool is_width_variant(std::string_view name) {
 
 void apply_ink_rule(Json& material) {
   if (!material.is_object()) return;
-  if (lower(trim(ui::jtext(material, "category"))) != "фарба") return;
+  if (lower(ui::trim(ui::jtext(material, "category"))) != "фарба") return;
   bool pantone = lower(ui::jtext(material, "name")).find("pantone") != std::string::npos;
   material["subCategory"] = pantone ? "Pantone" : "Основні фарби";
 }

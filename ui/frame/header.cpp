@@ -3,29 +3,14 @@
 #include <cmath>
 
 #include "ui/core/component.hpp"
-#include "ui/core/encoding.hpp"
 #include "ui/core/format.hpp"
+#include "ui/core/text.hpp"
 #include "ui/frame/icons.hpp"
 
 namespace frame {
 
-namespace {
-
-char32_t upper(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) return c - 0x20;  // Latin-1
-  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;                 // а..я
-  if (c >= 0x0450 && c <= 0x045F) return c - 0x50;                 // ѐ..џ (є, і, ї)
-  if (c == 0x0491) return 0x0490;                                  // ґ
-  return c;
-}
-
-}  // namespace
-
 std::string avatar_letter(const std::string& name) {
-  auto points = ui::utf8_decode(name);
-  if (points.empty()) return {};
-  return ui::utf8_encode(upper(points.front()));
+  return ui::first_letter_upper(name);
 }
 
 HeaderBar::HeaderBar(ui::Ports& ports, Server& server)

@@ -1,6 +1,9 @@
 #include "ui/frame/login.hpp"
 
+#include <optional>
+
 #include "ui/core/json.hpp"
+#include "ui/core/text.hpp"
 #include "ui/frame/config.hpp"
 #include "ui/frame/icons.hpp"
 
@@ -9,14 +12,20 @@ namespace frame {
 namespace {
 
 std::string trim(const std::string& s) {
-  const char* ws = " \t\r\n\f\v";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
+  return std::string(ui::trim(s));
 }
 
 const char* kConnectionFailed = "Помилка підключення до сервера: ";
+
+// The error text for a login answer that does not log in, or nothing when the
+// answer is a 2xx JSON object to read on.
+std::optional<std::string> answer_error(const Result& r, const char* refused_fallback) {
+  if (r.network_failed()) return kConnectionFailed + r.message();
+  if (!r.ok()) return r.body().empty() ? std::string(refused_fallback) : r.body();
+  // A 2xx answer that is not the login object must not pass as a login.
+  if (!r.json_valid() || !r.json().is_object()) return std::string(kMalformedAnswer);
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -36,17 +45,8 @@ void LoginScreen::submit_credentials() {
   m_server.post("/api/Login", body, m_life.bind([this, user](const Result& r) {
     m_submitting = false;
     invalidate();
-    if (r.network_failed()) {
-      m_error = kConnectionFailed + r.message();
-      return;
-    }
-    if (!r.ok()) {
-      m_error = r.body().empty() ? kLoginRefused : r.body();
-      return;
-    }
-    // A 2xx answer that is not the login object must not pass as a login.
-    if (!r.json_valid() || !r.json().is_object()) {
-      m_error = kMalformedAnswer;
+    if (auto error = answer_error(r, kLoginRefused)) {
+      m_error = *error;
       return;
     }
     const Json& answer = r.json();
@@ -81,16 +81,8 @@ void LoginScreen::submit_code() {
   m_server.post("/api/Login/verify-2fa", body, m_life.bind([this, user](const Result& r) {
     m_submitting = false;
     invalidate();
-    if (r.network_failed()) {
-      m_error = kConnectionFailed + r.message();
-      return;
-    }
-    if (!r.ok()) {
-      m_error = r.body().empty() ? "Невірний код підтвердження." : r.body();
-      return;
-    }
-    if (!r.json_valid() || !r.json().is_object()) {
-      m_error = kMalformedAnswer;
+    if (auto error = answer_error(r, "Невірний код підтвердження.")) {
+      m_error = *error;
       return;
     }
     if (m_done) m_done(user, ui::jtext(r.json(), "role"));

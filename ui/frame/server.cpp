@@ -93,7 +93,9 @@ std::string encode(std::string_view text) {
   return out;
 }
 
-std::string query(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+namespace {
+template <class Pairs>
+std::string query_of(const Pairs& pairs) {
   std::string out;
   for (const auto& [k, v] : pairs) {
     out += out.empty() ? "?" : "&";
@@ -103,16 +105,14 @@ std::string query(std::initializer_list<std::pair<std::string_view, std::string_
   }
   return out;
 }
+}  // namespace
+
+std::string query(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  return query_of(pairs);
+}
 
 std::string query(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::string out;
-  for (const auto& [k, v] : pairs) {
-    out += out.empty() ? "?" : "&";
-    out += encode(k);
-    out += "=";
-    out += encode(v);
-  }
-  return out;
+  return query_of(pairs);
 }
 
 // ------------------------------------------------------------------ origin

@@ -1,0 +1,31 @@
+#include "ui/core/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Text, LowerCoversLatinAndUkrainianLetters) {
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"latin", "Fasson PP White", "fasson pp white"},
+      {"cyrillic", "ФАРБА Pantone", "фарба pantone"},
+      {"ukrainian letters", "ЄІЇҐ", "єіїґ"},
+      {"digits and marks kept", "BOPP / 0.205", "bopp / 0.205"},
+      {"not utf-8 keeps bytes", "AB\xff", "ab\xff"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::lower(c.in), c.out) << c.name;
+}
+
+TEST(Text, FirstLetterUpperAndTrim) {
+  EXPECT_EQ(ui::first_letter_upper("олена"), "О");
+  EXPECT_EQ(ui::first_letter_upper("ґава"), "Ґ");
+  EXPECT_EQ(ui::first_letter_upper("ivan"), "I");
+  EXPECT_EQ(ui::first_letter_upper(""), "");
+  EXPECT_EQ(ui::trim("  фарба \t"), "фарба");
+  EXPECT_EQ(ui::trim("   "), "");
+}
+
+}  // namespace

@@ -83,23 +83,20 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
   it("shows the materials grouped, with groups open", async () => {
     await search().fill("");
     await page.getByRole("button", { name: "Матеріали", exact: true }).click();
-    const toggles = page.locator("tbody tr button");
-    await toggles.first().waitFor();
-    // Open every category, then every sub-category.
-    for (let round = 0; round < 2; round++) {
+    // The clients' rows stay until the materials answer arrives: wait for a group.
+    await page.locator("tbody tr", { hasText: "Самоклейка" }).first().waitFor();
+    // Open every category, then every sub-category that opening reveals.
+    for (let guard = 0; guard < 200; guard++) {
       const closed = page.locator("tbody tr button", { hasText: "+" });
-      for (let n = await closed.count(); n > 0; n = await closed.count()) {
-        await closed.first().click();
-        // Each toggle redraws on the next frame; wait for it before the next click.
-        await page.waitForFunction(
-          (before) => [...document.querySelectorAll("tbody tr button")].filter((b) => b.textContent.includes("+")).length !== before,
-          n,
-        );
-      }
+      if ((await closed.count()) === 0) break;
+      const toggle = await closed.first().elementHandle();
+      await toggle.click();
+      // Each toggle redraws on the next frame; wait for it before the next click.
+      await page.waitForFunction((el) => !el.isConnected || !el.textContent.includes("+"), toggle);
     }
     const rows = await page.locator("tbody tr").allTextContents();
     assert.ok(rows.some((t) => /₴/.test(t)), "material rows show their hryvnia price");
-    assert.ok(!rows.some((t) => /\/\s*\d/.test(t.split("Самоклейка")[0])), "width variants stay hidden");
+    assert.ok(!rows.some((t) => /\/\s*\d/.test(t)), "width variants stay hidden");
     await page.evaluate(() => document.querySelector("tbody")?.closest("div")?.scrollTo(0, 0));
     await page.screenshot({ path: "/tmp/directories-materials.png" });
 

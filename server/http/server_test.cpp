@@ -154,8 +154,10 @@ TEST(HttpLimits, OversizedBodyAndHeaderAreRefusedWithoutGrowingMemory) {
         << "request " << i << ": " << header.substr(0, 80);
   }
   auto after = testing::resident_bytes();
-  // 50 buffered bodies would add 100 MiB; allow a few MiB for allocator noise.
-  EXPECT_LT(after, before + (8u << 20))
+  // 50 kept bodies would add 100 MiB. The slack is allocator noise: under a
+  // loaded machine the I/O threads spread over several malloc arenas, which
+  // has been seen to add about 9 MiB of resident pages that are not kept data.
+  EXPECT_LT(after, before + (24u << 20))
       << "resident memory grew from " << before << " to " << after;
   EXPECT_EQ(server.client().get("/api/Login").status, 200);
 }

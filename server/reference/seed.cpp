@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "server/reference/family.hpp"
+#include "ui/directories/new_machine_profile.hpp"
 
 namespace tevaro::reference {
 
@@ -293,34 +294,7 @@ void seed_dies(store::Tx& tx) {
 }  // namespace
 
 json new_machine_profile(const std::string& name, const std::string& category) {
-  return {{"machineName", name},
-          {"category", category},
-          {"maxColors", 8},
-          {"printSpeedMMin", 100},
-          {"baseSetupTimeMin", 15},
-          {"setupTimePerColorMin", 5},
-          {"setupMetersPerColor", 50},
-          {"rollChangeMeters", 10},
-          {"idlePowerKw", 0},
-          {"lampPowerKw", 0},
-          {"orthotecPowerKw", 0},
-          {"slitterPowerKw", 0},
-          {"orthotecCongreveStrokes", 40000},
-          {"orthotecCongreveSetupMin", 30},
-          {"orthotecScreenStrokes", 20000},
-          {"orthotecScreenSetupMin", 45},
-          {"orthotecHotStampingStrokes", 6000},
-          {"orthotecHotStampingSetupMin", 30},
-          {"slitterLimit1", 650},
-          {"slitterSpeed1", 60},
-          {"slitterLimit2", 1500},
-          {"slitterSpeed2", 90},
-          {"slitterSpeed3", 120},
-          {"slitterRollChangeMin", 3},
-          {"euroRate", 41},
-          {"useManualEuroRate", false},
-          {"clichePriceCm2", 0},
-          {"electricityPriceKwh", 0}};
+  return directories::new_machine_profile_record(name, category);
 }
 
 json first_machine_profile() {

@@ -8,6 +8,7 @@
 #include "ui/core/encoding.hpp"
 #include "ui/core/format.hpp"
 #include "ui/core/text.hpp"
+#include "ui/directories/new_machine_profile.hpp"
 
 namespace directories {
 
@@ -225,34 +226,7 @@ Json new_employee() {
 }
 
 Json new_machine_profile(std::string_view category) {
-  return {{"machineName", ""},
-          {"category", std::string(category)},
-          {"maxColors", 8},
-          {"printSpeedMMin", 100},
-          {"baseSetupTimeMin", 15},
-          {"setupTimePerColorMin", 5},
-          {"setupMetersPerColor", 50},
-          {"rollChangeMeters", 10},
-          {"idlePowerKw", 0},
-          {"lampPowerKw", 0},
-          {"orthotecPowerKw", 0},
-          {"slitterPowerKw", 0},
-          {"orthotecCongreveStrokes", 40000},
-          {"orthotecCongreveSetupMin", 30},
-          {"orthotecScreenStrokes", 20000},
-          {"orthotecScreenSetupMin", 45},
-          {"orthotecHotStampingStrokes", 6000},
-          {"orthotecHotStampingSetupMin", 30},
-          {"slitterLimit1", 650},
-          {"slitterSpeed1", 60},
-          {"slitterLimit2", 1500},
-          {"slitterSpeed2", 90},
-          {"slitterSpeed3", 120},
-          {"slitterRollChangeMin", 3},
-          {"euroRate", 41},
-          {"useManualEuroRate", false},
-          {"clichePriceCm2", 0},
-          {"electricityPriceKwh", 0}};
+  return new_machine_profile_record("", std::string(category));
 }
 
 }  // namespace directories

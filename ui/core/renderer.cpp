@@ -87,7 +87,9 @@ DomRef Renderer::create(Node& node) {
   // After the children: a select's value needs its options in place.
   apply_props(nullptr, node);
   apply_listeners(nullptr, node);
-  m_elements[dom] = &node;
+  // Only elements with handlers can receive an event; keeping the others out
+  // of the map saves a write per element on every render.
+  if (!node.m_handlers.empty()) m_elements[dom] = &node;
   return dom;
 }
 
@@ -129,7 +131,10 @@ void Renderer::patch_element(Node& old_node, Node& new_node) {
   apply_props(&old_node, new_node);
   new_node.m_listened = old_node.m_listened;
   apply_listeners(&old_node, new_node);
-  m_elements[dom] = &new_node;
+  if (!new_node.m_handlers.empty())
+    m_elements[dom] = &new_node;
+  else if (!old_node.m_handlers.empty())
+    m_elements.erase(dom);
 }
 
 void Renderer::apply_props(Node* old_node, Node& new_node) {
@@ -245,7 +250,7 @@ void Renderer::destroy(DomRef parent, Node& node) {
 void Renderer::forget(Node& node) {
   ++m_stats.removed;
   for (auto& kid : node.m_children) forget(kid);
-  if (!node.is_text()) m_elements.erase(node.m_dom);
+  if (!node.is_text() && !node.m_handlers.empty()) m_elements.erase(node.m_dom);
   m_dom.release(node.m_dom);
   node.m_dom = 0;
 }

@@ -83,7 +83,7 @@ ui::Node HeaderBar::rate_badge() const {
                        .title(euro ? "Курс Євро (НБУ). Натисніть для історії"
                                    : "Курс Долара (НБУ). Натисніть для історії")
                        .cls(
-                           "flex items-center gap-2 px-3 py-1.5 rounded-lg border border-slate-200 "
+                           "flex items-center gap-1.5 px-2.5 py-1.5 rounded-lg border border-slate-200 "
                            "bg-slate-50 text-sm "
                            "hover:border-blue-400 dark:border-slate-700 dark:bg-slate-800/60 "
                            "dark:hover:border-blue-500")
@@ -131,14 +131,14 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
   ui::Node server = p.reachable
                         ? ui::el("div")
                               .cls(
-                                  "hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 "
+                                  "hidden md:flex items-center gap-1 whitespace-nowrap px-2 "
                                   "py-1 rounded-full text-xs font-medium bg-green-50 "
                                   "text-green-700 dark:bg-green-500/10 dark:text-green-400")
                               .child(icon("activity", "w-3.5 h-3.5 animate-pulse"))
                               .child(ui::el("span").text("API Connected"))
                         : ui::el("div")
                               .cls(
-                                  "hidden md:flex items-center gap-1.5 whitespace-nowrap px-2.5 "
+                                  "hidden md:flex items-center gap-1 whitespace-nowrap px-2 "
                                   "py-1 rounded-full text-xs font-medium bg-red-50 "
                                   "text-red-700 dark:bg-red-500/10 dark:text-red-400")
                               .child(icon("activity", "w-3.5 h-3.5"))
@@ -149,7 +149,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
     case SecurityBadge::compromised:
       security
           .cls(
-              "flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs "
+              "flex items-center gap-1 whitespace-nowrap px-2 py-1 rounded-full text-xs "
               "font-medium bg-red-100 text-red-700 "
               "animate-pulse dark:bg-red-500/20 dark:text-red-400")
           .child(icon("alert", "w-3.5 h-3.5"))
@@ -158,7 +158,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
     case SecurityBadge::unsecured:
       security
           .cls(
-              "flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs "
+              "flex items-center gap-1 whitespace-nowrap px-2 py-1 rounded-full text-xs "
               "font-medium bg-amber-50 text-amber-700 "
               "dark:bg-amber-500/10 dark:text-amber-400")
           .child(icon("shield", "w-3.5 h-3.5"))
@@ -167,7 +167,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
     case SecurityBadge::secure:
       security
           .cls(
-              "flex items-center gap-1.5 whitespace-nowrap px-2.5 py-1 rounded-full text-xs "
+              "flex items-center gap-1 whitespace-nowrap px-2 py-1 rounded-full text-xs "
               "font-medium bg-blue-50 text-blue-700 "
               "dark:bg-blue-500/10 dark:text-blue-400")
           .child(icon("shield", "w-3.5 h-3.5"))
@@ -179,15 +179,15 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
   auto toggle = p.toggle_theme;
   auto logout = p.logout;
   const char* round_button =
-      "p-2 rounded-lg text-slate-500 hover:bg-slate-100 hover:text-slate-900 dark:text-slate-400 "
+      "p-1.5 rounded-lg text-slate-500 hover:bg-slate-100 hover:text-slate-900 dark:text-slate-400 "
       "dark:hover:bg-slate-800 dark:hover:text-white";
 
   return ui::el("header")
       .cls(
-          "sticky top-0 z-30 h-16 shrink-0 flex items-center justify-between gap-3 px-4 border-b "
+          "sticky top-0 z-30 h-16 shrink-0 flex items-center justify-between gap-2 px-3 border-b "
           "border-slate-200 bg-white/90 backdrop-blur dark:border-slate-800 dark:bg-slate-900/90")
       .child(ui::el("div")
-                 .cls("flex flex-1 items-center gap-3 min-w-0 overflow-hidden")
+                 .cls("flex flex-1 items-center gap-2 min-w-0 overflow-hidden")
                  .child(ui::el("h1")
                             .cls("shrink-0 text-lg font-bold whitespace-nowrap text-slate-900 "
                                  "dark:text-white")
@@ -201,7 +201,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
                             .child(ui::el("span").text("System Active"))))
       .child(
           ui::el("div")
-              .cls("flex items-center gap-1.5 shrink-0")
+              .cls("flex items-center gap-1 shrink-0")
               .child(std::move(server))
               .child(std::move(security))
               .child(rate_badge())
@@ -225,7 +225,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
               .child(ui::el("button")
                          .attr("type", "button")
                          .attr("aria-label", "Сповіщення")
-                         .cls("relative p-2 rounded-lg text-slate-500 hover:bg-slate-100 "
+                         .cls("relative p-1.5 rounded-lg text-slate-500 hover:bg-slate-100 "
                               "dark:text-slate-400 "
                               "dark:hover:bg-slate-800")
                          .child(icon("bell", "w-5 h-5"))
@@ -241,7 +241,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
                          .child(icon(p.dark ? "sun" : "moon", "w-5 h-5")))
               .child(
                   ui::el("div")
-                      .cls("flex items-center gap-2 pl-2 ml-1 border-l border-slate-200 "
+                      .cls("flex items-center gap-1.5 pl-1.5 ml-0.5 border-l border-slate-200 "
                            "dark:border-slate-800")
                       .child(
                           ui::el("div")
@@ -264,7 +264,7 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
                       .child(ui::el("button")
                                  .attr("type", "button")
                                  .title("Вийти з системи")
-                                 .cls("p-2 rounded-lg text-slate-500 hover:bg-red-50 "
+                                 .cls("p-1.5 rounded-lg text-slate-500 hover:bg-red-50 "
                                       "hover:text-red-600 "
                                       "dark:text-slate-400 dark:hover:bg-red-500/10 "
                                       "dark:hover:text-red-400")

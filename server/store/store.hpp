@@ -53,6 +53,11 @@ class Store {
   }
   template <class F>
   auto write(F&& f) {
+    // Writers of this process queue here, in order, rather than in SQLite's
+    // busy handler, which sleeps with growing back-off and lets a waiting
+    // writer lose its turn again and again under load. The busy timeout still
+    // covers writers in other processes (the admin commands).
+    std::lock_guard queue(m_writers);
     return in_transaction("BEGIN IMMEDIATE", std::forward<F>(f));
   }
 
@@ -89,6 +94,7 @@ class Store {
   std::filesystem::path m_path;
   bool m_created_fresh = false;
   std::mutex m_mutex;
+  std::mutex m_writers;
   std::map<std::thread::id, std::unique_ptr<Connection>> m_connections;
 };
 

@@ -90,7 +90,10 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
       const closed = page.locator("tbody tr button", { hasText: "+" });
       if ((await closed.count()) === 0) break;
       const toggle = await closed.first().elementHandle();
-      await toggle.click();
+      // A redraw between finding the toggle and clicking it may replace it:
+      // look for the toggles again rather than fail.
+      const clicked = await toggle.click({ timeout: 2000 }).then(() => true, () => false);
+      if (!clicked) continue;
       // Each toggle redraws on the next frame; wait for it before the next click.
       await page.waitForFunction((el) => !el.isConnected || !el.textContent.includes("+"), toggle);
     }

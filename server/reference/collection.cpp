@@ -1,31 +1,13 @@
 #include "server/reference/collection.hpp"
 
 #include "server/http/json_body.hpp"
+#include "server/http/request_helpers.hpp"
 
 namespace tevaro::reference {
 
 namespace {
 
 using nlohmann::json;
-
-// Ids in paths: a positive integer in digits, nothing else.
-std::optional<std::int64_t> path_id(const http::Request& request) {
-  auto it = request.params.find("id");
-  if (it == request.params.end()) return std::nullopt;
-  const std::string& text = it->second;
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  return std::stoll(text);
-}
-
-// The body as a normalised JSON object, or the refusal.
-Result<json, http::Response> read_body(const http::Request& request) {
-  auto body = http::JsonBody::parse(request);
-  if (!body) return Result<json, http::Response>::failure(body.error());
-  return http::normalise_keys(body->raw());
-}
 
 std::optional<std::string> validate(store::Connection& db, const Collection& c, const json& doc) {
   if (auto refusal = check_fields(doc, c.fields)) return refusal;
@@ -71,7 +53,7 @@ http::Response list_records(store::Store& store, const Collection& c, http::Requ
 }
 
 http::Response read_record(store::Store& store, const Collection& c, http::Request& request) {
-  auto id = path_id(request);
+  auto id = http::path_id(request);
   if (!id) return http::text(404, kNotFound);
   return store.read([&](store::Connection& db) {
     auto record = c.documents().get(db, *id);
@@ -81,7 +63,7 @@ http::Response read_record(store::Store& store, const Collection& c, http::Reque
 }
 
 http::Response create_record(store::Store& store, const Collection& c, http::Request& request) {
-  auto body = read_body(request);
+  auto body = http::read_json_body(request);
   if (!body) return body.error();
   return store.write([&](store::Tx& tx) {
     auto created = create_record(tx, c, *body);
@@ -91,9 +73,9 @@ http::Response create_record(store::Store& store, const Collection& c, http::Req
 }
 
 http::Response replace_record(store::Store& store, const Collection& c, http::Request& request) {
-  auto id = path_id(request);
+  auto id = http::path_id(request);
   if (!id) return http::text(404, kNotFound);
-  auto body = read_body(request);
+  auto body = http::read_json_body(request);
   if (!body) return body.error();
   // The directories send the record back as loaded, id included; another id
   // means the body belongs to another record, and writing it here would
@@ -117,7 +99,7 @@ http::Response replace_record(store::Store& store, const Collection& c, http::Re
 }
 
 http::Response delete_record(store::Store& store, const Collection& c, http::Request& request) {
-  auto id = path_id(request);
+  auto id = http::path_id(request);
   if (!id) return http::text(404, kNotFound);
   return store.write([&](store::Tx& tx) {
     if (!c.documents().get(tx, *id)) return http::text(404, kNotFound);

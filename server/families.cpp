@@ -2,6 +2,8 @@
 #include "server/family.hpp"
 #include "server/rates/family.hpp"
 #include "server/reference/family.hpp"
+#include "server/stock/family.hpp"
+#include "server/wms/family.hpp"
 
 namespace tevaro {
 
@@ -12,6 +14,8 @@ std::vector<Family> all_families() {
       auth::family(),
       rates::family(),
       reference::family(),
+      stock::family(),
+      wms::family(),
   };
 }
 

@@ -48,7 +48,9 @@ TEST(StockLedger, ReceiptsAndWriteOffsGiveBalanceAndMovingAverage) {
   }
   // The stock path serves the same figures.
   for (const auto& m : c.get("/api/Stock/materials").json()) {
-    if (m["id"] == id) EXPECT_DOUBLE_EQ(m["quantity"].get<double>(), 10);
+    if (m["id"] == id) {
+      EXPECT_DOUBLE_EQ(m["quantity"].get<double>(), 10);
+    }
   }
   auto history = c.get("/api/Stock/history?materialId=" + std::to_string(id)).json();
   ASSERT_EQ(history.size(), std::size(steps));

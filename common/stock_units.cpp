@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/letter_case.hpp"
 #include "common/material_mass.hpp"
 
 namespace common {
@@ -11,29 +12,11 @@ namespace {
 
 using nlohmann::json;
 
-// Lower case for Latin and the basic Cyrillic block: enough for unit names.
+// Units compare in lower case, without blanks and points: "М.КВ" is "мкв".
 std::string unit_key(std::string_view unit) {
   std::string out;
-  for (std::size_t i = 0; i < unit.size(); ++i) {
-    auto c = static_cast<unsigned char>(unit[i]);
-    if (c == ' ' || c == '.' || c == '\t') continue;
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
-    } else if (c == 0xD0 && i + 1 < unit.size()) {
-      auto d = static_cast<unsigned char>(unit[++i]);
-      if (d >= 0x90 && d <= 0x9F) {  // А..П
-        out += '\xD0';
-        out += static_cast<char>(d + 0x20);
-      } else if (d >= 0xA0 && d <= 0xAF) {  // Р..Я
-        out += '\xD1';
-        out += static_cast<char>(d - 0x20);
-      } else {
-        out += '\xD0';
-        out += static_cast<char>(d);
-      }
-    } else {
-      out += static_cast<char>(c);
-    }
+  for (char c : lower(unit)) {
+    if (c != ' ' && c != '.' && c != '\t') out += c;
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/letter_case.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/reference/family.hpp"
@@ -29,7 +30,7 @@ std::string name_key(std::string_view name) {
     blank = false;
     out += c;
   }
-  return http::ascii_lower(out);
+  return common::lower(out);
 }
 
 }  // namespace

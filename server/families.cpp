@@ -3,6 +3,8 @@
 #include "server/orders/family.hpp"
 #include "server/rates/family.hpp"
 #include "server/reference/family.hpp"
+#include "server/stock/family.hpp"
+#include "server/wms/family.hpp"
 
 namespace tevaro {
 
@@ -14,6 +16,8 @@ std::vector<Family> all_families() {
       rates::family(),
       reference::family(),
       orders::family(),
+      stock::family(),
+      wms::family(),
   };
 }
 

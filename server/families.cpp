@@ -1,5 +1,6 @@
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
+#include "server/orders/family.hpp"
 #include "server/rates/family.hpp"
 #include "server/reference/family.hpp"
 #include "server/stock/family.hpp"
@@ -14,6 +15,7 @@ std::vector<Family> all_families() {
       auth::family(),
       rates::family(),
       reference::family(),
+      orders::family(),
       stock::family(),
       wms::family(),
   };

@@ -57,7 +57,7 @@ std::string hryvnia_price(const Json& r) {
 }
 
 Desk& live(const Desk& desk) {
-  return const_cast<Desk&>(desk);
+  return *desk.self().get();
 }
 
 class MaterialsTab final : public Tab {

@@ -1,0 +1,31 @@
+#pragma once
+// Pieces of the register's screens shared by the table and the details.
+
+#include <string>
+#include <string_view>
+
+#include "ui/core/json.hpp"
+#include "ui/core/node.hpp"
+
+namespace orders {
+
+inline constexpr const char* kDash = "—";
+
+std::string status_badge_classes(std::string_view status);
+std::string run_type_badge_classes(std::string_view run_type);
+ui::Node badge(std::string text, std::string_view classes);
+ui::Node status_badge(std::string_view status);
+// An ISO date of the order as day.month.year (with the time when asked),
+// else the fallback.
+std::string date_text(const ui::Json& order, std::string_view key, bool with_time,
+                      std::string_view fallback);
+// "<quantity, grouped> шт."
+std::string quantity_text(const ui::Json& order);
+// estimatedPrintMeters, 0 when missing.
+double metres_of(const ui::Json& order);
+// "<price, grouped> грн", "0 грн" when missing or 0.
+std::string price_text(const ui::Json& order);
+std::string or_dash(std::string text);
+ui::Node icon_button(std::string title, std::string_view icon, std::string_view colours);
+
+}  // namespace orders

@@ -1,0 +1,100 @@
+#include "ui/orders/register_rules.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "ui/core/text.hpp"
+
+namespace orders {
+
+namespace {
+
+// Unit separator: no typed name or number holds it, so a search text never
+// matches across two fields.
+constexpr char kFieldSeparator = '\x1f';
+
+bool one_of(std::string_view status, std::initializer_list<std::string_view> values) {
+  return std::find(values.begin(), values.end(), status) != values.end();
+}
+
+std::string joined_lower(const Json& order, std::initializer_list<std::string_view> keys) {
+  std::string joined;
+  for (std::string_view key : keys) {
+    joined += ui::lower(ui::jtext(order, key));
+    joined += kFieldSeparator;
+  }
+  return joined;
+}
+
+}  // namespace
+
+const std::vector<FilterButton>& filter_buttons() {
+  static const std::vector<FilterButton> buttons = {
+      {"Всі замовлення", kFilterAll},       {"У виробництві / Активні", kFilterActive},
+      {"Нові", "Новий"},                    {"План друку", "План друку"},
+      {"В друці", "В друці"},               {"Виконані / Архів", kFilterCompleted},
+  };
+  return buttons;
+}
+
+std::string shown_status(const Json& order) {
+  std::string status = ui::jtext(order, "orderStatus");
+  return status.empty() ? "Новий" : status;
+}
+
+bool filter_keeps(std::string_view filter, std::string_view status) {
+  if (filter == kFilterAll) return true;
+  if (filter == kFilterActive)
+    return one_of(status, {"Новий", "Затверджено", "Очікування матеріалів", "План друку", "В друці"});
+  if (filter == kFilterCompleted) return one_of(status, {"Виконаний", "Відвантажений", "Архів"});
+  return status == filter;
+}
+
+SearchIndex SearchIndex::for_register(const std::vector<Json>& orders) {
+  SearchIndex index;
+  index.m_keys.reserve(orders.size());
+  for (const Json& o : orders) {
+    index.m_keys.push_back(joined_lower(o, {"orderNumber", "clientName", "orderName", "manager"}));
+  }
+  return index;
+}
+
+SearchIndex SearchIndex::for_approvals(const std::vector<Json>& orders) {
+  SearchIndex index;
+  index.m_keys.reserve(orders.size());
+  for (const Json& o : orders)
+    index.m_keys.push_back(joined_lower(o, {"orderName", "clientName", "orderNumber"}));
+  return index;
+}
+
+bool SearchIndex::matches(std::size_t i, std::string_view needle_lower) const {
+  if (needle_lower.empty()) return true;
+  if (i >= m_keys.size()) return false;
+  return m_keys[i].find(needle_lower) != std::string::npos;
+}
+
+std::vector<StageAction> stage_actions(std::string_view status) {
+  using K = StageAction::Kind;
+  std::vector<StageAction> actions;
+  if (status == "Новий") actions.push_back({"Затвердити замовлення", K::set_status, "Затверджено"});
+  if (status == "Затверджено")
+    actions.push_back({"Відправити у план друку", K::send_to_production, ""});
+  if (status == "План друку" || status == "В друці")
+    actions.push_back({"Позначити як Виконаний", K::set_status, "Виконаний"});
+  actions.push_back({"Відхилити замовлення", K::set_status, "Відхилено"});
+  return actions;
+}
+
+std::optional<std::string> mockup_source(const Json& answer) {
+  for (std::string_view key : {"imageBase64", "mockupBase64"}) {
+    const Json* v = ui::jget(answer, key);
+    if (!v || !v->is_string()) continue;
+    const std::string& text = v->get_ref<const std::string&>();
+    if (text.empty()) continue;
+    if (text.rfind("data:", 0) == 0) return text;
+    return "data:image/png;base64," + text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orders

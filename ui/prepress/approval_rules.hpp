@@ -1,0 +1,38 @@
+#pragma once
+// The technologist's and the finance director's approvals: the two roles'
+// texts and which orders wait in each queue.
+
+#include <string>
+#include <string_view>
+
+#include "ui/core/json.hpp"
+
+namespace prepress {
+
+using ui::Json;
+
+struct ApprovalRole {
+  const char* tab_id;
+  const char* query_role;  // the role value of the approve request
+  const char* flag;        // the approval flag the queue watches
+  const char* icon;        // shown before the heading; may be empty
+  const char* heading;
+  const char* subtitle;
+  const char* approve_button;
+  const char* confirm_prefix;  // the question is prefix + "\"<order name>\"?"
+  const char* success_alert;
+  const char* failure_text;  // when a refusal carries no text
+  const char* empty_list;
+};
+
+const ApprovalRole& technologist_role();
+const ApprovalRole& finance_role();
+
+// Whether an order waits in the role's queue: its flag is not set, its status
+// is neither "Відхилено" nor "Архів", and it is not the lamination first part.
+bool waits_for(const ApprovalRole& role, const Json& order);
+
+// "Затвердити технологічну частину замовлення "<name>"?"
+std::string confirm_question(const ApprovalRole& role, std::string_view order_name);
+
+}  // namespace prepress

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/core/text.hpp"
+#include "ui/orders/record.hpp"
 
 namespace orders {
 
@@ -39,7 +40,8 @@ void Register::load() {
     if (r.network_failed()) {
       m_error = "Не вдалося завантажити замовлення: " + r.message();
     } else if (!r.ok()) {
-      m_error = "Не вдалося завантажити замовлення: Помилка API: статус " + std::to_string(r.status());
+      m_error =
+          "Не вдалося завантажити замовлення: Помилка API: статус " + std::to_string(r.status());
     } else if (!r.json().is_array()) {
       m_error = std::string("Не вдалося завантажити замовлення: ") + frame::kMalformedAnswer;
     } else {
@@ -54,8 +56,8 @@ void Register::load() {
       m_index = SearchIndex::for_register(records);
       for (Json& o : records) {
         Row row;
-        row.id = ui::jint(o, "id");
-        row.status = shown_status(o);
+        row.id = orders::id(o);
+        row.status = status_or_new(o);
         row.order = std::move(o);
         rows.push_back(std::move(row));
       }
@@ -63,7 +65,7 @@ void Register::load() {
       refilter();
       // The open dialog follows the server's copy of its order.
       if (m_open) {
-        std::int64_t open_id = ui::jint(*m_open, "id");
+        std::int64_t open_id = orders::id(*m_open);
         for (const Row& row : m_rows)
           if (row.id == open_id) m_open = row.order;
       }
@@ -145,7 +147,7 @@ void Register::remove(std::int64_t id) {
     m_rows = std::move(kept);
     m_index = SearchIndex::for_register(records);
     refilter();
-    if (m_open && ui::jint(*m_open, "id") == id) close_details();
+    if (m_open && orders::id(*m_open) == id) close_details();
     invalidate();
   }));
 }
@@ -164,7 +166,7 @@ void Register::run_action(std::string path, std::string refusal_alert, std::int6
                   } else if (!r.ok()) {
                     m_ports.dialogs.alert(refusal_alert);
                   } else {
-                    if (m_open && ui::jint(*m_open, "id") == id) change(*m_open);
+                    if (m_open && orders::id(*m_open) == id) change(*m_open);
                     load();
                   }
                   invalidate();

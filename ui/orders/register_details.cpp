@@ -2,6 +2,7 @@
 // card, the stage actions, the side panel and the mockup.
 #include "ui/core/format.hpp"
 #include "ui/frame/icons.hpp"
+#include "ui/orders/record.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/orders/register_parts.hpp"
 
@@ -12,8 +13,12 @@ namespace {
 ui::Node figure(std::string label, std::string value) {
   return ui::el("div")
       .cls("rounded-xl bg-slate-50 dark:bg-slate-800 p-4")
-      .child(ui::el("div").cls("text-xs uppercase tracking-wide text-slate-500").text(std::move(label)))
-      .child(ui::el("div").cls("mt-1 text-xl font-bold text-slate-900 dark:text-slate-100").text(std::move(value)));
+      .child(ui::el("div")
+                 .cls("text-xs uppercase tracking-wide text-slate-500")
+                 .text(std::move(label)))
+      .child(ui::el("div")
+                 .cls("mt-1 text-xl font-bold text-slate-900 dark:text-slate-100")
+                 .text(std::move(value)));
 }
 
 ui::Node section_title(std::string text) {
@@ -25,34 +30,36 @@ ui::Node section_title(std::string text) {
 ui::Node side_item(std::string label, std::string value) {
   return ui::el("div")
       .child(ui::el("div").cls("text-xs text-slate-500").text(std::move(label)))
-      .child(ui::el("div").cls("font-medium text-slate-900 dark:text-slate-100").text(std::move(value)));
+      .child(ui::el("div")
+                 .cls("font-medium text-slate-900 dark:text-slate-100")
+                 .text(std::move(value)));
 }
 
 }  // namespace
 
 ui::Node Register::details_view() const {
   const Json& o = *m_open;
-  std::string status = shown_status(o);
-  std::string run_type = ui::jtext(o, "runType");
+  std::string status = status_or_new(o);
+  std::string kind = orders::run_type(o);
   double metres = metres_of(o);
   ui::Node header =
       ui::el("div")
-          .cls("flex items-start justify-between gap-4 p-6 border-b border-slate-200 "
-               "dark:border-slate-700")
+          .cls(
+              "flex items-start justify-between gap-4 p-6 border-b border-slate-200 "
+              "dark:border-slate-700")
           .child(ui::el("div")
                      .child(ui::el("div")
                                 .cls("flex flex-wrap items-center gap-2")
                                 .child(ui::el("h3")
                                            .id("order-details-title")
                                            .cls("text-2xl font-bold text-slate-900 dark:text-white")
-                                           .text(ui::jtext(o, "orderNumber")))
-                                .child(status_badge(status))
-                                .child(run_type.empty()
-                                           ? ui::none()
-                                           : badge("Тип: " + run_type, run_type_badge_classes(run_type))))
+                                           .text(order_number(o)))
+                                .child(status_badge_view(status))
+                                .child(kind.empty() ? ui::none()
+                                                    : run_type_badge_view("Тип: " + kind, kind)))
                      .child(ui::el("p")
                                 .cls("mt-1 text-slate-600 dark:text-slate-300")
-                                .text(ui::jtext(o, "clientName") + " — " + ui::jtext(o, "orderName"))))
+                                .text(client_name(o) + " — " + order_name(o))))
           .child(icon_button("Закрити", "close",
                              "text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800")
                      .on_click([self = mut(this)] { self->close_details(); }));
@@ -70,20 +77,22 @@ ui::Node Register::details_view() const {
       ui::el("div")
           .child(section_title("Технологічний опис розрахунку"))
           .child(card.empty()
-                     ? ui::el("p").cls("text-sm text-slate-500 italic").text("Опис розрахунку відсутній.")
+                     ? ui::el("p")
+                           .cls("text-sm text-slate-500 italic")
+                           .text("Опис розрахунку відсутній.")
                      : ui::el("pre")
                            .cls("font-mono text-xs whitespace-pre overflow-auto max-h-96 p-4 "
                                 "rounded-xl bg-slate-900 text-slate-100")
                            .text(std::move(card)));
 
-  ui::Node main =
-      ui::el("div")
-          .cls("flex flex-col gap-6 lg:col-span-2 min-w-0")
-          .child(std::move(figures))
-          .child(approval_chain_view(o))
-          .child(std::move(card_view))
-          .child(stage_panel_view(o));
-  ui::Node side = ui::el("div").cls("flex flex-col gap-6").child(side_panel_view(o)).child(mockup_view());
+  ui::Node main = ui::el("div")
+                      .cls("flex flex-col gap-6 lg:col-span-2 min-w-0")
+                      .child(std::move(figures))
+                      .child(approval_chain_view(o))
+                      .child(std::move(card_view))
+                      .child(stage_panel_view(o));
+  ui::Node side =
+      ui::el("div").cls("flex flex-col gap-6").child(side_panel_view(o)).child(mockup_view());
 
   return ui::el("div")
       .key("order-details")
@@ -108,7 +117,7 @@ ui::Node Register::details_view() const {
 }
 
 ui::Node Register::approval_chain_view(const Json& o) const {
-  std::int64_t id = ui::jint(o, "id");
+  std::int64_t id = orders::id(o);
   struct Step {
     const char* title;
     bool done;
@@ -117,23 +126,24 @@ ui::Node Register::approval_chain_view(const Json& o) const {
     const char* role;  // nullptr: no action here
   };
   const Step steps[] = {
-      {"1. Дизайнер (Макет)", ui::jbool(o, "isPrepressApproved"), "Затверджено макет", "Очікує макет",
+      {"1. Дизайнер (Макет)", is_prepress_approved(o), "Затверджено макет", "Очікує макет",
        nullptr},
-      {"2. Технолог", ui::jbool(o, "isTechApproved"), "Затверджено тех.", "Очікує тех.", "tech"},
-      {"3. Фінансовий дир.", ui::jbool(o, "isFinApproved"), "Схвалено оплату", "Очікує оплату", "fin"},
+      {"2. Технолог", is_tech_approved(o), "Затверджено тех.", "Очікує тех.", "tech"},
+      {"3. Фінансовий дир.", is_fin_approved(o), "Схвалено оплату", "Очікує оплату", "fin"},
   };
   ui::Node row = ui::el("div").cls("grid grid-cols-1 sm:grid-cols-3 gap-3");
   for (const Step& s : steps) {
-    ui::Node box = ui::el("div")
-                       .cls("rounded-xl border p-4 flex flex-col gap-2")
-                       .cls_if(s.done,
-                               "border-green-300 bg-green-50 text-green-800 dark:border-green-700 "
-                               "dark:bg-green-900/30 dark:text-green-300")
-                       .cls_if(!s.done,
-                               "border-slate-200 bg-white text-slate-600 dark:border-slate-700 "
-                               "dark:bg-slate-800 dark:text-slate-300")
-                       .child(ui::el("div").cls("text-sm font-semibold").text(s.title))
-                       .child(ui::el("div").cls("text-sm").text(s.done ? s.done_text : s.waiting_text));
+    ui::Node box =
+        ui::el("div")
+            .cls("rounded-xl border p-4 flex flex-col gap-2")
+            .cls_if(s.done,
+                    "border-green-300 bg-green-50 text-green-800 dark:border-green-700 "
+                    "dark:bg-green-900/30 dark:text-green-300")
+            .cls_if(!s.done,
+                    "border-slate-200 bg-white text-slate-600 dark:border-slate-700 "
+                    "dark:bg-slate-800 dark:text-slate-300")
+            .child(ui::el("div").cls("text-sm font-semibold").text(s.title))
+            .child(ui::el("div").cls("text-sm").text(s.done ? s.done_text : s.waiting_text));
     if (s.role && !s.done)
       box.child(ui::el("button")
                     .attr("type", "button")
@@ -146,13 +156,15 @@ ui::Node Register::approval_chain_view(const Json& o) const {
                     .text("Схвалити"));
     row.child(std::move(box));
   }
-  return ui::el("div").child(section_title("Статус погоджень технологічного ланцюжка")).child(std::move(row));
+  return ui::el("div")
+      .child(section_title("Статус погоджень технологічного ланцюжка"))
+      .child(std::move(row));
 }
 
 ui::Node Register::stage_panel_view(const Json& o) const {
-  std::int64_t id = ui::jint(o, "id");
+  std::int64_t id = orders::id(o);
   ui::Node buttons = ui::el("div").cls("flex flex-wrap gap-2");
-  for (const StageAction& a : stage_actions(shown_status(o))) {
+  for (const StageAction& a : stage_actions(status_or_new(o))) {
     bool reject = std::string_view(a.status) == "Відхилено";
     ui::Node b = ui::el("button")
                      .attr("type", "button")
@@ -169,18 +181,20 @@ ui::Node Register::stage_panel_view(const Json& o) const {
       b.on_click([self = mut(this), id, st = std::string(a.status)] { self->set_status(id, st); });
     buttons.child(std::move(b));
   }
-  return ui::el("div").child(section_title("Керування етапами виробництва")).child(std::move(buttons));
+  return ui::el("div")
+      .child(section_title("Керування етапами виробництва"))
+      .child(std::move(buttons));
 }
 
 ui::Node Register::side_panel_view(const Json& o) const {
-  std::string manager = ui::jtext(o, "manager");
-  std::string machine = ui::jtext(o, "printMachine");
+  std::optional<std::string> machine = print_machine(o);
   return ui::el("div")
       .cls("flex flex-col gap-3 rounded-xl bg-slate-50 dark:bg-slate-800 p-4")
       .child(side_item("Дата створення", date_text(o, "orderDate", true, kDash)))
-      .child(side_item("Бажана дата відвантаження", date_text(o, "desiredShipDate", false, "Не вказано")))
-      .child(side_item("Менеджер замовлення", manager.empty() ? "Адміністратор" : manager))
-      .child(machine.empty() ? ui::none() : side_item("Верстат для друку", machine));
+      .child(side_item("Бажана дата відвантаження",
+                       date_text(o, "desiredShipDate", false, "Не вказано")))
+      .child(side_item("Менеджер замовлення", manager_or_default(o)))
+      .child(machine ? side_item("Верстат для друку", *machine) : ui::none());
 }
 
 ui::Node Register::mockup_view() const {
@@ -191,9 +205,14 @@ ui::Node Register::mockup_view() const {
                .attr("aria-label", "Завантаження макету")
                .child(frame::icon("spinner", "w-8 h-8 animate-spin"));
   else if (m_mockup)
-    body = ui::el("img").attr("src", *m_mockup).attr("alt", "Макет").cls("w-full rounded-lg object-contain");
+    body = ui::el("img")
+               .attr("src", *m_mockup)
+               .attr("alt", "Макет")
+               .cls("w-full rounded-lg object-contain");
   else
-    body = ui::el("p").cls("text-sm text-slate-500 italic py-6 text-center").text("Макет не завантажено");
+    body = ui::el("p")
+               .cls("text-sm text-slate-500 italic py-6 text-center")
+               .text("Макет не завантажено");
   return ui::el("div")
       .child(section_title("Візуальний макет етикетки"))
       .child(ui::el("div")

@@ -11,10 +11,11 @@ namespace orders {
 
 inline constexpr const char* kDash = "—";
 
-std::string status_badge_classes(std::string_view status);
-std::string run_type_badge_classes(std::string_view run_type);
 ui::Node badge(std::string text, std::string_view classes);
-ui::Node status_badge(std::string_view status);
+// The register's badge of a status (colours of the order reader).
+ui::Node status_badge_view(std::string_view status);
+// A run-type badge reading `text`.
+ui::Node run_type_badge_view(std::string text, std::string_view run_type);
 // An ISO date of the order as day.month.year (with the time when asked),
 // else the fallback.
 std::string date_text(const ui::Json& order, std::string_view key, bool with_time,
@@ -25,7 +26,6 @@ std::string quantity_text(const ui::Json& order);
 double metres_of(const ui::Json& order);
 // "<price, grouped> грн", "0 грн" when missing or 0.
 std::string price_text(const ui::Json& order);
-std::string or_dash(std::string text);
 ui::Node icon_button(std::string title, std::string_view icon, std::string_view colours);
 
 }  // namespace orders

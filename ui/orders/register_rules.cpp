@@ -1,9 +1,9 @@
 #include "ui/orders/register_rules.hpp"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "ui/core/text.hpp"
+#include "ui/orders/record.hpp"
 
 namespace orders {
 
@@ -12,10 +12,6 @@ namespace {
 // Unit separator: no typed name or number holds it, so a search text never
 // matches across two fields.
 constexpr char kFieldSeparator = '\x1f';
-
-bool one_of(std::string_view status, std::initializer_list<std::string_view> values) {
-  return std::find(values.begin(), values.end(), status) != values.end();
-}
 
 std::string joined_lower(const Json& order, std::initializer_list<std::string_view> keys) {
   std::string joined;
@@ -30,23 +26,20 @@ std::string joined_lower(const Json& order, std::initializer_list<std::string_vi
 
 const std::vector<FilterButton>& filter_buttons() {
   static const std::vector<FilterButton> buttons = {
-      {"Всі замовлення", kFilterAll},       {"У виробництві / Активні", kFilterActive},
-      {"Нові", "Новий"},                    {"План друку", "План друку"},
-      {"В друці", "В друці"},               {"Виконані / Архів", kFilterCompleted},
+      {"Всі замовлення", kFilterAll},
+      {"У виробництві / Активні", kFilterActive},
+      {"Нові", "Новий"},
+      {"План друку", "План друку"},
+      {"В друці", "В друці"},
+      {"Виконані / Архів", kFilterCompleted},
   };
   return buttons;
 }
 
-std::string shown_status(const Json& order) {
-  std::string status = ui::jtext(order, "orderStatus");
-  return status.empty() ? "Новий" : status;
-}
-
 bool filter_keeps(std::string_view filter, std::string_view status) {
   if (filter == kFilterAll) return true;
-  if (filter == kFilterActive)
-    return one_of(status, {"Новий", "Затверджено", "Очікування матеріалів", "План друку", "В друці"});
-  if (filter == kFilterCompleted) return one_of(status, {"Виконаний", "Відвантажений", "Архів"});
+  if (filter == kFilterActive) return is_register_active(status);
+  if (filter == kFilterCompleted) return is_register_completed(status);
   return status == filter;
 }
 

@@ -26,9 +26,8 @@ struct FilterButton {
 // The toolbar's buttons in their order.
 const std::vector<FilterButton>& filter_buttons();
 
-// The status as the register shows it: an order without one is "Новий".
-std::string shown_status(const Json& order);
-// Whether `filter` keeps an order whose shown status is `status`.
+// Whether `filter` keeps an order whose status, as the register shows it
+// (orders::status_or_new), is `status`.
 bool filter_keeps(std::string_view filter, std::string_view status);
 
 // ---------------------------------------------------------------- search

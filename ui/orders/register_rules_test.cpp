@@ -46,17 +46,11 @@ TEST(RegisterFilters, EveryButtonAgainstEveryStatus) {
   }
 }
 
-TEST(RegisterFilters, AnOrderWithoutStatusIsNew) {
-  EXPECT_EQ(shown_status(Json::object()), "Новий");
-  EXPECT_EQ(shown_status(Json{{"orderStatus", ""}}), "Новий");
-  EXPECT_EQ(shown_status(Json{{"orderStatus", nullptr}}), "Новий");
-  EXPECT_EQ(shown_status(Json{{"orderStatus", "Архів"}}), "Архів");
-  EXPECT_EQ(shown_status(Json{{"OrderStatus", "Архів"}}), "Архів");
-}
-
 TEST(RegisterSearch, MatchesNumberClientNameOrManagerIgnoringCase) {
   std::vector<Json> list = {
-      {{"orderNumber", "12-40"}, {"clientName", "Молокія"}, {"orderName", "Кефір 1л"},
+      {{"orderNumber", "12-40"},
+       {"clientName", "Молокія"},
+       {"orderName", "Кефір 1л"},
        {"manager", "Олена"}},
       {{"OrderNumber", "7-3/2"}, {"clientName", "Агро"}, {"orderName", "Мед"}},
       {{"orderNumber", "7-4"}, {"clientName", nullptr}, {"orderName", 42}},
@@ -89,7 +83,9 @@ TEST(RegisterSearch, MatchesNumberClientNameOrManagerIgnoringCase) {
 
 TEST(RegisterSearch, ApprovalsSearchNameClientAndNumberInEitherCase) {
   std::vector<Json> list = {
-      {{"OrderName", "Йогурт"}, {"ClientName", "Галичина"}, {"OrderNumber", "3-1"},
+      {{"OrderName", "Йогурт"},
+       {"ClientName", "Галичина"},
+       {"OrderNumber", "3-1"},
        {"manager", "Петро"}},
   };
   SearchIndex index = SearchIndex::for_approvals(list);
@@ -140,9 +136,11 @@ TEST(RegisterMockup, KeySpellingsAndDataPrefix) {
        "data:image/jpeg;base64,/9j/4A"},
       {"upper-case key", {{"ImageBase64", "AAAA"}}, "data:image/png;base64,AAAA"},
       {"third spelling", {{"mockupBase64", "BBBB"}}, "data:image/png;base64,BBBB"},
-      {"lower-case key wins", {{"imageBase64", "L"}, {"ImageBase64", "U"}},
+      {"lower-case key wins",
+       {{"imageBase64", "L"}, {"ImageBase64", "U"}},
        "data:image/png;base64,L"},
-      {"empty first key falls through", {{"imageBase64", ""}, {"mockupBase64", "M"}},
+      {"empty first key falls through",
+       {{"imageBase64", ""}, {"mockupBase64", "M"}},
        "data:image/png;base64,M"},
       {"nothing", Json::object(), std::nullopt},
       {"null", {{"imageBase64", nullptr}}, std::nullopt},

@@ -13,9 +13,13 @@ using ui::Json;
 constexpr const char* kList = "/api/CalculatedOrders";
 
 Json order(int id, const char* number, const char* status, Json extra = Json::object()) {
-  Json o = {{"id", id},         {"orderNumber", number},       {"orderStatus", status},
-            {"clientName", "Клієнт " + std::to_string(id)},   {"orderName", "Етикетка " + std::to_string(id)},
-            {"quantity", 1000}, {"orderDate", "2026-12-01T09:30:00"}};
+  Json o = {{"id", id},
+            {"orderNumber", number},
+            {"orderStatus", status},
+            {"clientName", "Клієнт " + std::to_string(id)},
+            {"orderName", "Етикетка " + std::to_string(id)},
+            {"quantity", 1000},
+            {"orderDate", "2026-12-01T09:30:00"}};
   for (auto& [k, v] : extra.items()) o[k] = v;
   return o;
 }
@@ -147,33 +151,56 @@ TEST_F(RegisterTest, LoadingAndFailures) {
 }
 
 TEST_F(RegisterTest, DetailsShowChainCardAndSidePanel) {
-  serve(Json::array({order(7, "3-9", "Новий",
-                           {{"orderDetailsText", "🏷️ ПАРАМЕТРИ\n     (Клієнт отримає: №1)"},
-                            {"isPrepressApproved", true},
-                            {"runType", "Новий"},
-                            {"desiredShipDate", "2026-12-24"},
-                            {"manager", "Ірина"},
-                            {"printMachine", "Mark Andy"},
-                            {"estimatedPrintMeters", 2500},
-                            {"finalPrice", 5000.5}}),
-                     order(8, "3-10", "Новий")}));
+  serve(
+      Json::array({order(7, "3-9", "Новий",
+                         {{"orderDetailsText",
+                           "🏷️ ПАРАМЕТРИ\n     (Клієнт отримає: №1)"},
+                          {"isPrepressApproved", true},
+                          {"runType", "Новий"},
+                          {"desiredShipDate", "2026-12-24"},
+                          {"manager", "Ірина"},
+                          {"printMachine", "Mark Andy"},
+                          {"estimatedPrintMeters", 2500},
+                          {"finalPrice", 5000.5}}),
+                   order(8, "3-10", "Новий")}));
   h.http.answer("GET", "/api/CalculatedOrders/7/mockup", 404, "");
   open();
   h.click_text("3-9");  // a click on the row
   std::string d = dialog_text();
-  for (const char* want :
-       {"3-9", "Тип: Новий", "Клієнт 7 — Етикетка 7", "Наклад (Тираж)", "1\u00A0000 шт.",
-        "Оціночний метраж", "2\u00A0500 пог.м", "Фінальна вартість", "5\u00A0000,5 грн",
-        "Статус погоджень технологічного ланцюжка", "1. Дизайнер (Макет)", "Затверджено макет",
-        "2. Технолог", "Очікує тех.", "3. Фінансовий дир.", "Очікує оплату",
-        "Технологічний опис розрахунку", "Керування етапами виробництва", "Дата створення",
-        "01.12.2026 09:30:00", "Бажана дата відвантаження", "24.12.2026", "Менеджер замовлення",
-        "Ірина", "Верстат для друку", "Mark Andy", "Візуальний макет етикетки",
-        "Макет не завантажено"})
+  for (const char* want : {"3-9",
+                           "Тип: Новий",
+                           "Клієнт 7 — Етикетка 7",
+                           "Наклад (Тираж)",
+                           "1\u00A0000 шт.",
+                           "Оціночний метраж",
+                           "2\u00A0500 пог.м",
+                           "Фінальна вартість",
+                           "5\u00A0000,5 грн",
+                           "Статус погоджень технологічного ланцюжка",
+                           "1. Дизайнер (Макет)",
+                           "Затверджено макет",
+                           "2. Технолог",
+                           "Очікує тех.",
+                           "3. Фінансовий дир.",
+                           "Очікує оплату",
+                           "Технологічний опис розрахунку",
+                           "Керування етапами виробництва",
+                           "Дата створення",
+                           "01.12.2026 09:30:00",
+                           "Бажана дата відвантаження",
+                           "24.12.2026",
+                           "Менеджер замовлення",
+                           "Ірина",
+                           "Верстат для друку",
+                           "Mark Andy",
+                           "Візуальний макет етикетки",
+                           "Макет не завантажено"})
     EXPECT_NE(d.find(want), std::string::npos) << want << " in " << d;
   auto pre = h.dom.by_tag("pre");
   ASSERT_EQ(pre.size(), 1u);
-  EXPECT_EQ(pre.front().text(), "🏷️ ПАРАМЕТРИ\n     (Клієнт отримає: №1)") << "line breaks and spaces kept";
+  EXPECT_EQ(pre.front().text(),
+            "🏷️ ПАРАМЕТРИ\n     (Клієнт отримає: №1)")
+      << "line breaks and spaces kept";
   EXPECT_TRUE(pre.front().has_class("whitespace-pre"));
   EXPECT_EQ(h.dom.by_text("Схвалити").size(), 2u);
 
@@ -192,7 +219,8 @@ TEST_F(RegisterTest, ClicksInTheActionsCellDoNotOpenDetails) {
   open();
   h.dialogs.answer_confirm(false);
   h.click_title("Видалити замовлення");
-  EXPECT_EQ(h.dialogs.confirms, std::vector<std::string>{"Ви дійсно хочете видалити це замовлення?"});
+  EXPECT_EQ(h.dialogs.confirms,
+            std::vector<std::string>{"Ви дійсно хочете видалити це замовлення?"});
   EXPECT_EQ(h.http.count("DELETE", "/api/CalculatedOrders/1"), 0u) << "no means nothing is sent";
   EXPECT_EQ(dialog_text(), "");
   h.click_title("Переглянути деталі");
@@ -215,7 +243,8 @@ TEST_F(RegisterTest, StageButtonsFollowTheStatusAndTheDialogStaysCurrent) {
   click_button("Затвердити замовлення");
   ASSERT_EQ(h.http.sent("PUT", "/api/CalculatedOrders/4/status").size(), 1u);
   EXPECT_EQ(h.http.sent("PUT", "/api/CalculatedOrders/4/status").front().path,
-            "/api/CalculatedOrders/4/status?status=%D0%97%D0%B0%D1%82%D0%B2%D0%B5%D1%80%D0%B4%D0%B6%D0%B5%D0%BD%D0%BE");
+            "/api/CalculatedOrders/4/"
+            "status?status=%D0%97%D0%B0%D1%82%D0%B2%D0%B5%D1%80%D0%B4%D0%B6%D0%B5%D0%BD%D0%BE");
   EXPECT_TRUE(h.dialogs.alerts.empty()) << "no confirmation, no alert";
   EXPECT_NE(dialog_text().find("Затверджено"), std::string::npos);
   EXPECT_TRUE(has_button("Відправити у план друку"));
@@ -283,7 +312,8 @@ TEST_F(RegisterTest, ApprovalsInTheChainSetTheirFlags) {
   h.http.release();
   h.settle();
 
-  serve(Json::array({order(4, "2-2", "Новий", {{"isTechApproved", true}, {"isFinApproved", true}})}));
+  serve(
+      Json::array({order(4, "2-2", "Новий", {{"isTechApproved", true}, {"isFinApproved", true}})}));
   h.click(h.dom.by_text("Схвалити").front());
   EXPECT_EQ(h.http.sent("PUT", "/api/CalculatedOrders/4/approve").back().path,
             "/api/CalculatedOrders/4/approve?role=fin");

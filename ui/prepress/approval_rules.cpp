@@ -2,16 +2,9 @@
 
 namespace prepress {
 
-namespace {
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-}  // namespace
-
-const ApprovalRole& technologist_role() {
-  static const ApprovalRole role{
+const ApprovalDesk& technologist_desk() {
+  static const ApprovalDesk role{
+      orders::ApprovalRole::tech,
       "technologist",
       "tech",
       "isTechApproved",
@@ -27,8 +20,9 @@ const ApprovalRole& technologist_role() {
   return role;
 }
 
-const ApprovalRole& finance_role() {
-  static const ApprovalRole role{
+const ApprovalDesk& finance_desk() {
+  static const ApprovalDesk role{
+      orders::ApprovalRole::fin,
       "finance",
       "fin",
       "isFinApproved",
@@ -44,17 +38,7 @@ const ApprovalRole& finance_role() {
   return role;
 }
 
-bool waits_for(const ApprovalRole& role, const Json& order) {
-  if (ui::jbool(order, role.flag)) return false;
-  const Json* status = ui::jget_exact(order, "orderStatus");
-  if (status && status->is_string()) {
-    const auto& s = status->get_ref<const std::string&>();
-    if (s == "Відхилено" || s == "Архів") return false;
-  }
-  return !ends_with(ui::jtext(order, "orderNumber"), "/1");
-}
-
-std::string confirm_question(const ApprovalRole& role, std::string_view order_name) {
+std::string confirm_question(const ApprovalDesk& role, std::string_view order_name) {
   return std::string(role.confirm_prefix) + "\"" + std::string(order_name) + "\"?";
 }
 

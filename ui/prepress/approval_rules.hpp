@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "ui/core/json.hpp"
+#include "ui/orders/record.hpp"
 
 namespace prepress {
 
 using ui::Json;
 
-struct ApprovalRole {
+struct ApprovalDesk {
+  orders::ApprovalRole role;
   const char* tab_id;
   const char* query_role;  // the role value of the approve request
   const char* flag;        // the approval flag the queue watches
@@ -25,14 +27,10 @@ struct ApprovalRole {
   const char* empty_list;
 };
 
-const ApprovalRole& technologist_role();
-const ApprovalRole& finance_role();
-
-// Whether an order waits in the role's queue: its flag is not set, its status
-// is neither "Відхилено" nor "Архів", and it is not the lamination first part.
-bool waits_for(const ApprovalRole& role, const Json& order);
+const ApprovalDesk& technologist_desk();
+const ApprovalDesk& finance_desk();
 
 // "Затвердити технологічну частину замовлення "<name>"?"
-std::string confirm_question(const ApprovalRole& role, std::string_view order_name);
+std::string confirm_question(const ApprovalDesk& role, std::string_view order_name);
 
 }  // namespace prepress

@@ -14,9 +14,13 @@ TEST(ApprovalQueues, Membership) {
   const Case cases[] = {
       {"new, unapproved", {{"orderStatus", "Новий"}, {"orderNumber", "5-1"}}, true, true},
       {"tech approved waits only for finance",
-       {{"orderStatus", "Новий"}, {"isTechApproved", true}}, false, true},
+       {{"orderStatus", "Новий"}, {"isTechApproved", true}},
+       false,
+       true},
       {"finance approved waits only for tech",
-       {{"orderStatus", "Затверджено"}, {"isFinApproved", true}}, true, false},
+       {{"orderStatus", "Затверджено"}, {"isFinApproved", true}},
+       true,
+       false},
       {"both approved", {{"isTechApproved", true}, {"isFinApproved", true}}, false, false},
       {"upper-case flag", {{"IsTechApproved", true}}, false, true},
       {"archived", {{"orderStatus", "Архів"}}, false, false},
@@ -29,15 +33,16 @@ TEST(ApprovalQueues, Membership) {
       {"no status", Json::object(), true, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(waits_for(technologist_role(), c.order), c.technologist) << c.name;
-    EXPECT_EQ(waits_for(finance_role(), c.order), c.finance) << c.name;
+    EXPECT_EQ(orders::in_approval_queue(c.order, technologist_desk().role), c.technologist)
+        << c.name;
+    EXPECT_EQ(orders::in_approval_queue(c.order, finance_desk().role), c.finance) << c.name;
   }
 }
 
 TEST(ApprovalQueues, ConfirmationNamesTheOrder) {
-  EXPECT_EQ(confirm_question(technologist_role(), "Кефір"),
+  EXPECT_EQ(confirm_question(technologist_desk(), "Кефір"),
             "Затвердити технологічну частину замовлення \"Кефір\"?");
-  EXPECT_EQ(confirm_question(finance_role(), "Мед"),
+  EXPECT_EQ(confirm_question(finance_desk(), "Мед"),
             "Затвердити фінансовий стан замовлення \"Мед\"?");
 }
 

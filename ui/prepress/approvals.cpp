@@ -12,14 +12,14 @@ constexpr const char* kOrders = "/api/CalculatedOrders";
 }  // namespace
 
 std::unique_ptr<ui::Component> make_technologist_workspace(frame::Context& ctx) {
-  return std::make_unique<Approvals>(technologist_role(), ctx.ports, ctx.server);
+  return std::make_unique<Approvals>(technologist_desk(), ctx.ports, ctx.server);
 }
 
 std::unique_ptr<ui::Component> make_finance_workspace(frame::Context& ctx) {
-  return std::make_unique<Approvals>(finance_role(), ctx.ports, ctx.server);
+  return std::make_unique<Approvals>(finance_desk(), ctx.ports, ctx.server);
 }
 
-Approvals::Approvals(const ApprovalRole& role, ui::Ports& ports, frame::Server& server)
+Approvals::Approvals(const ApprovalDesk& role, ui::Ports& ports, frame::Server& server)
     : m_role(role), m_ports(ports), m_server(server) {
   load();
 }
@@ -42,7 +42,7 @@ void Approvals::load() {
       m_error.clear();
       std::vector<Json> rows;
       for (const Json& o : r.json())
-        if (o.is_object() && waits_for(m_role, o)) rows.push_back(o);
+        if (o.is_object() && orders::in_approval_queue(o, m_role.role)) rows.push_back(o);
       m_rows = std::move(rows);
       m_index = orders::SearchIndex::for_approvals(m_rows);
       refilter();
@@ -84,9 +84,9 @@ void Approvals::approve() {
   if (!m_selected || m_approving) return;
   const Json* order = nullptr;
   for (const Json& o : m_rows)
-    if (ui::jint(o, "id") == *m_selected) order = &o;
+    if (orders::id(o) == *m_selected) order = &o;
   if (!order) return;
-  if (!m_ports.dialogs.confirm(confirm_question(m_role, ui::jtext(*order, "orderName")))) return;
+  if (!m_ports.dialogs.confirm(confirm_question(m_role, orders::order_name(*order)))) return;
   m_error.clear();
   m_approving = true;
   invalidate();

@@ -27,7 +27,7 @@ std::unique_ptr<ui::Component> make_finance_workspace(frame::Context& ctx);
 
 class Approvals final : public ui::Component {
  public:
-  Approvals(const ApprovalRole& role, ui::Ports& ports, frame::Server& server);
+  Approvals(const ApprovalDesk& role, ui::Ports& ports, frame::Server& server);
   ~Approvals() override;
 
   ui::Node view() const override;
@@ -46,7 +46,7 @@ class Approvals final : public ui::Component {
   ui::Node row_view(std::size_t row) const;
   ui::Node card_view() const;
 
-  const ApprovalRole& m_role;
+  const ApprovalDesk& m_role;
   ui::Ports& m_ports;
   frame::Server& m_server;
 

@@ -13,11 +13,22 @@ constexpr const char* kList = "/api/CalculatedOrders";
 
 Json queue() {
   return Json::array({
-      {{"id", 1}, {"orderNumber", "4-1"}, {"orderName", "Кефір"}, {"clientName", "Молокія"},
-       {"orderStatus", "Новий"}, {"quantity", 12000}, {"finalPrice", 1234.5},
-       {"orderDate", "2026-12-03T08:05:00"}, {"orderDetailsText", "➤ Назва: Кефір\n     рядок"}},
-      {{"id", 2}, {"OrderNumber", "4-2"}, {"OrderName", "Мед"}, {"ClientName", "Пасіка"},
-       {"orderStatus", "Затверджено"}, {"isTechApproved", true}, {"mountingNumbers", "A1"}},
+      {{"id", 1},
+       {"orderNumber", "4-1"},
+       {"orderName", "Кефір"},
+       {"clientName", "Молокія"},
+       {"orderStatus", "Новий"},
+       {"quantity", 12000},
+       {"finalPrice", 1234.5},
+       {"orderDate", "2026-12-03T08:05:00"},
+       {"orderDetailsText", "➤ Назва: Кефір\n     рядок"}},
+      {{"id", 2},
+       {"OrderNumber", "4-2"},
+       {"OrderName", "Мед"},
+       {"ClientName", "Пасіка"},
+       {"orderStatus", "Затверджено"},
+       {"isTechApproved", true},
+       {"mountingNumbers", "A1"}},
       {{"id", 3}, {"orderNumber", "4-3/1"}, {"orderName", "Металізація для Мед"}},
       {{"id", 4}, {"orderNumber", "4-4"}, {"orderName", "Архівне"}, {"orderStatus", "Архів"}},
   });
@@ -27,20 +38,20 @@ struct ApprovalsTest : ::testing::Test {
   ui::testing::Harness h;
   frame::Server server{h.http, std::string("http://plant")};
   ApprovalsTest() { h.http.answer("GET", kList, 200, queue().dump()); }
-  void open(const prepress::ApprovalRole& role) {
+  void open(const prepress::ApprovalDesk& role) {
     h.mount<prepress::Approvals>(role, h.ports, server);
   }
   std::string table_text() {
     auto found = h.dom.by_tag("tbody");
     return found.empty() ? std::string() : found.front().text();
   }
-  ui::testing::Element approve_button(const prepress::ApprovalRole& role) {
+  ui::testing::Element approve_button(const prepress::ApprovalDesk& role) {
     return h.find_text(role.approve_button);
   }
 };
 
 TEST_F(ApprovalsTest, EachRoleListsOnlyWhatWaitsForIt) {
-  open(prepress::technologist_role());
+  open(prepress::technologist_desk());
   EXPECT_TRUE(h.has_text("Затвердження (Технолог)"));
   EXPECT_TRUE(h.has_text("Перевірка параметрів виробництва та затвердження технології замовлення"));
   std::string t = table_text();
@@ -53,7 +64,7 @@ TEST_F(ApprovalsTest, EachRoleListsOnlyWhatWaitsForIt) {
   ui::testing::Harness f;
   frame::Server fs(f.http, std::string("http://plant"));
   f.http.answer("GET", kList, 200, queue().dump());
-  f.mount<prepress::Approvals>(prepress::finance_role(), f.ports, fs);
+  f.mount<prepress::Approvals>(prepress::finance_desk(), f.ports, fs);
   EXPECT_TRUE(f.has_text("💳"));
   EXPECT_TRUE(f.has_text("Затвердження (Фін. Директор)"));
   EXPECT_TRUE(f.has_text("Перевірка та фінансове затвердження замовлень перед виробництвом"));
@@ -65,18 +76,18 @@ TEST_F(ApprovalsTest, EachRoleListsOnlyWhatWaitsForIt) {
 }
 
 TEST_F(ApprovalsTest, RowShowsItsColumns) {
-  open(prepress::finance_role());
+  open(prepress::finance_desk());
   std::string t = table_text();
   for (const char* want : {"03.12.2026, 08:05", "4-1", "—", "Молокія", "Кефір", "12\u00A0000",
                            "1\u00A0234,50 ₴", "A1", "0,00 ₴"})
     EXPECT_NE(t.find(want), std::string::npos) << want << " in " << t;
-  for (const char* head : {"Дата", "Номер", "Монтаж", "Клієнт", "Назва замовлення", "Тираж (шт)",
-                           "Сума (грн)"})
+  for (const char* head :
+       {"Дата", "Номер", "Монтаж", "Клієнт", "Назва замовлення", "Тираж (шт)", "Сума (грн)"})
     EXPECT_EQ(h.dom.by_text(head).size(), 1u) << head;
 }
 
 TEST_F(ApprovalsTest, SearchCountsTheRowsShown) {
-  open(prepress::finance_role());
+  open(prepress::finance_desk());
   h.type_placeholder("Шукати клієнта, замовлення...", "ПАСІК");
   EXPECT_TRUE(h.has_text("Знайдено: 1"));
   EXPECT_NE(table_text().find("Мед"), std::string::npos);
@@ -88,13 +99,13 @@ TEST_F(ApprovalsTest, SearchCountsTheRowsShown) {
 }
 
 TEST_F(ApprovalsTest, ApprovingTheSelectedOrder) {
-  open(prepress::technologist_role());
-  EXPECT_TRUE(approve_button(prepress::technologist_role()).disabled()) << "nothing selected";
+  open(prepress::technologist_desk());
+  EXPECT_TRUE(approve_button(prepress::technologist_desk()).disabled()) << "nothing selected";
   h.click_text("Молокія");
-  EXPECT_FALSE(approve_button(prepress::technologist_role()).disabled());
+  EXPECT_FALSE(approve_button(prepress::technologist_desk()).disabled());
 
   h.dialogs.answer_confirm(false);
-  h.click(approve_button(prepress::technologist_role()));
+  h.click(approve_button(prepress::technologist_desk()));
   EXPECT_EQ(h.dialogs.confirms.back(), "Затвердити технологічну частину замовлення \"Кефір\"?");
   EXPECT_EQ(h.http.count("PUT", "/api/CalculatedOrders/1/approve"), 0u);
 
@@ -103,7 +114,7 @@ TEST_F(ApprovalsTest, ApprovingTheSelectedOrder) {
   after[0]["isTechApproved"] = true;
   h.http.answer("GET", kList, 200, after.dump());
   h.http.hold(true);
-  h.click(approve_button(prepress::technologist_role()));
+  h.click(approve_button(prepress::technologist_desk()));
   EXPECT_TRUE(h.has_text("Затвердження...")) << "the button says it is running";
   EXPECT_TRUE(h.find_text("Затвердження...").disabled());
   h.http.hold(false);
@@ -112,7 +123,8 @@ TEST_F(ApprovalsTest, ApprovingTheSelectedOrder) {
   EXPECT_EQ(h.http.sent("PUT", "/api/CalculatedOrders/1/approve").front().path,
             "/api/CalculatedOrders/1/approve?role=tech");
   EXPECT_TRUE(h.http.sent("PUT", "/api/CalculatedOrders/1/approve").front().body.empty());
-  EXPECT_EQ(h.dialogs.alerts, std::vector<std::string>{"Технологічну частину замовлення успішно затверджено!"});
+  EXPECT_EQ(h.dialogs.alerts,
+            std::vector<std::string>{"Технологічну частину замовлення успішно затверджено!"});
   EXPECT_TRUE(h.has_text("Немає замовлень, що очікують затвердження технології."));
 }
 
@@ -133,9 +145,11 @@ TEST_F(ApprovalsTest, AFailedApprovalKeepsTheSelection) {
     ui::testing::Harness hh;
     frame::Server s(hh.http, std::string("http://plant"));
     hh.http.answer("GET", kList, 200, queue().dump());
-    if (c.network) hh.http.fail("PUT", "/api/CalculatedOrders/2/approve", "Failed to fetch");
-    else hh.http.answer("PUT", "/api/CalculatedOrders/2/approve", c.status, c.body);
-    hh.mount<prepress::Approvals>(prepress::finance_role(), hh.ports, s);
+    if (c.network)
+      hh.http.fail("PUT", "/api/CalculatedOrders/2/approve", "Failed to fetch");
+    else
+      hh.http.answer("PUT", "/api/CalculatedOrders/2/approve", c.status, c.body);
+    hh.mount<prepress::Approvals>(prepress::finance_desk(), hh.ports, s);
     hh.click_text("Пасіка");
     hh.click(hh.find_text("Затвердити фінанси"));
     EXPECT_TRUE(hh.has_text(c.line)) << c.name;
@@ -146,7 +160,7 @@ TEST_F(ApprovalsTest, AFailedApprovalKeepsTheSelection) {
 }
 
 TEST_F(ApprovalsTest, CardDialogByDoubleClickOrButton) {
-  open(prepress::technologist_role());
+  open(prepress::technologist_desk());
   h.dblclick_text("Молокія");
   auto dialog = h.dom.by_role("dialog");
   ASSERT_EQ(dialog.size(), 1u);
@@ -164,7 +178,7 @@ TEST_F(ApprovalsTest, CardDialogByDoubleClickOrButton) {
 
 TEST_F(ApprovalsTest, LoadingAndListFailuresKeepTheRows) {
   h.http.hold(true);
-  open(prepress::technologist_role());
+  open(prepress::technologist_desk());
   EXPECT_TRUE(h.has_text("Завантаження замовлень..."));
   h.http.hold(false);
   h.http.release();

@@ -42,36 +42,41 @@ void Register::load() {
     } else if (!r.ok()) {
       m_error =
           "Не вдалося завантажити замовлення: Помилка API: статус " + std::to_string(r.status());
-    } else if (!r.json().is_array()) {
+    } else if (auto list = ui::parse_json(r.body()); !list || !list->is_array()) {
       m_error = std::string("Не вдалося завантажити замовлення: ") + frame::kMalformedAnswer;
     } else {
-      std::vector<Row> rows;
-      rows.reserve(r.json().size());
-      std::vector<Json> records;
-      records.reserve(r.json().size());
-      for (const Json& o : r.json()) {
-        if (!o.is_object()) continue;
-        records.push_back(o);
-      }
-      m_index = SearchIndex::for_register(records);
-      for (Json& o : records) {
-        Row row;
-        row.id = orders::id(o);
-        row.status = status_or_new(o);
-        row.order = std::move(o);
-        rows.push_back(std::move(row));
-      }
-      m_rows = std::move(rows);
-      refilter();
-      // The open dialog follows the server's copy of its order.
-      if (m_open) {
-        std::int64_t open_id = orders::id(*m_open);
-        for (const Row& row : m_rows)
-          if (row.id == open_id) m_open = row.order;
-      }
+      take(std::move(*list));
     }
     invalidate();
   }));
+}
+
+void Register::take(Json list) {
+  std::vector<Row> rows;
+  rows.reserve(list.size());
+  for (Json& o : list) {
+    if (!o.is_object()) continue;
+    Row row;
+    row.id = orders::id(o);
+    row.status = status_or_new(o);
+    row.order = std::move(o);
+    rows.push_back(std::move(row));
+  }
+  m_rows = std::move(rows);
+  reindex();
+  // The open dialog follows the server's copy of its order.
+  if (m_open) {
+    std::int64_t open_id = orders::id(*m_open);
+    for (const Row& row : m_rows)
+      if (row.id == open_id) m_open = row.order;
+  }
+}
+
+void Register::reindex() {
+  m_index = SearchIndex(SearchIndex::Fields::register_list);
+  m_index.reserve(m_rows.size());
+  for (const Row& row : m_rows) m_index.add(row.order);
+  refilter();
 }
 
 void Register::set_filter(std::string filter) {
@@ -136,17 +141,8 @@ void Register::remove(std::int64_t id) {
   m_server.del(order_path(id), m_life.bind([this, id](const frame::Result& r) {
     if (r.network_failed()) return m_ports.dialogs.alert("Помилка мережі: " + r.message());
     if (!r.ok()) return m_ports.dialogs.alert("Помилка видалення: " + r.body());
-    std::vector<Json> records;
-    std::vector<Row> kept;
-    kept.reserve(m_rows.size());
-    for (Row& row : m_rows) {
-      if (row.id == id) continue;
-      records.push_back(row.order);
-      kept.push_back(std::move(row));
-    }
-    m_rows = std::move(kept);
-    m_index = SearchIndex::for_register(records);
-    refilter();
+    std::erase_if(m_rows, [id](const Row& row) { return row.id == id; });
+    reindex();
     if (m_open && orders::id(*m_open) == id) close_details();
     invalidate();
   }));

@@ -41,6 +41,9 @@ class Register final : public ui::Component {
   };
 
   void load();
+  // Takes a loaded list (moved in, not copied: it may hold 10 000 cards).
+  void take(Json list);
+  void reindex();
   void set_filter(std::string filter);
   void set_search(std::string text);
   void refilter();

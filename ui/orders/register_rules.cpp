@@ -44,20 +44,24 @@ bool filter_keeps(std::string_view filter, std::string_view status) {
 }
 
 SearchIndex SearchIndex::for_register(const std::vector<Json>& orders) {
-  SearchIndex index;
-  index.m_keys.reserve(orders.size());
-  for (const Json& o : orders) {
-    index.m_keys.push_back(joined_lower(o, {"orderNumber", "clientName", "orderName", "manager"}));
-  }
+  SearchIndex index(Fields::register_list);
+  index.reserve(orders.size());
+  for (const Json& o : orders) index.add(o);
   return index;
 }
 
 SearchIndex SearchIndex::for_approvals(const std::vector<Json>& orders) {
-  SearchIndex index;
-  index.m_keys.reserve(orders.size());
-  for (const Json& o : orders)
-    index.m_keys.push_back(joined_lower(o, {"orderName", "clientName", "orderNumber"}));
+  SearchIndex index(Fields::approvals);
+  index.reserve(orders.size());
+  for (const Json& o : orders) index.add(o);
   return index;
+}
+
+void SearchIndex::add(const Json& order) {
+  if (m_fields == Fields::register_list)
+    m_keys.push_back(joined_lower(order, {"orderNumber", "clientName", "orderName", "manager"}));
+  else
+    m_keys.push_back(joined_lower(order, {"orderName", "clientName", "orderNumber"}));
 }
 
 bool SearchIndex::matches(std::size_t i, std::string_view needle_lower) const {

@@ -35,12 +35,17 @@ bool filter_keeps(std::string_view filter, std::string_view status);
 // keystroke only scans them.
 class SearchIndex {
  public:
-  SearchIndex() = default;
-  // Keys from each order's number, client, order name and manager (either
-  // spelling of each key, the lower-case one first).
+  // Which keys are searched (either spelling of each, the lower-case first):
+  // the register's number, client, order name and manager; the approvals'
+  // order name, client and number.
+  enum class Fields { register_list, approvals };
+  explicit SearchIndex(Fields fields = Fields::register_list) : m_fields(fields) {}
   static SearchIndex for_register(const std::vector<Json>& orders);
-  // Keys from each order's name, client and number.
   static SearchIndex for_approvals(const std::vector<Json>& orders);
+
+  // The keys of the next order of the list.
+  void add(const Json& order);
+  void reserve(std::size_t n) { m_keys.reserve(n); }
 
   // Whether order `i` contains `needle_lower` (already lower-cased) in one
   // of its keys; an empty needle matches everything.
@@ -48,6 +53,7 @@ class SearchIndex {
   std::size_t size() const { return m_keys.size(); }
 
  private:
+  Fields m_fields;
   std::vector<std::string> m_keys;  // fields joined by a separator no text holds
 };
 

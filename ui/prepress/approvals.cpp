@@ -34,15 +34,17 @@ void Approvals::load() {
   m_server.get(kOrders, m_life.bind([this, seq](const frame::Result& r) {
     if (seq != m_load_seq) return;
     m_loading = false;
+    std::optional<Json> list = r.ok() ? ui::parse_json(r.body()) : std::nullopt;
     if (r.network_failed()) {
       m_error = "Помилка підключення: " + r.message();
-    } else if (!r.ok() || !r.json().is_array()) {
+    } else if (!list || !list->is_array()) {
       m_error = "Не вдалося завантажити замовлення.";
     } else {
       m_error.clear();
       std::vector<Json> rows;
-      for (const Json& o : r.json())
-        if (o.is_object() && orders::in_approval_queue(o, m_role.role)) rows.push_back(o);
+      for (Json& o : *list)
+        if (o.is_object() && orders::in_approval_queue(o, m_role.role))
+          rows.push_back(std::move(o));
       m_rows = std::move(rows);
       m_index = orders::SearchIndex::for_approvals(m_rows);
       refilter();

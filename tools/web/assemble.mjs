@@ -25,6 +25,10 @@ const OUTFIT_WEIGHTS = [300, 400, 500, 600, 700, 800];
 const OUTFIT_SUBSETS = ["latin", "latin-ext"];
 
 const outfitFiles = OUTFIT_WEIGHTS.flatMap((w) => OUTFIT_SUBSETS.map((s) => `outfit-${s}-${w}-normal.woff2`));
+// Cyrillic comes from Manrope, next in the font stack: only its Cyrillic
+// subset is carried, so Latin text stays in Outfit.
+const MANROPE_DIR = r("node_modules", "@fontsource", "manrope", "files");
+const manropeFiles = OUTFIT_WEIGHTS.map((w) => `manrope-cyrillic-${w}-normal.woff2`);
 
 // Files copied as they are: dist name -> source.
 const plainCopies = [
@@ -32,12 +36,13 @@ const plainCopies = [
   ["sw.js", r("web", "sw.js")],
   ["arial.ttf", LIBERATION_SANS],
   ["bg.jpg", r("assets", "bg.jpg")],
-  ["favicon.png", r("assets", "icon.png")],
-  ["icon-192.png", r("assets", "icon.png")],
-  ["icon-512.png", r("assets", "icon.png")],
+  ["favicon.png", r("assets", "favicon.png")],
+  ["icon-192.png", r("assets", "icon-192.png")],
+  ["icon-512.png", r("assets", "icon-512.png")],
   ["favicon.svg", r("assets", "favicon.svg")],
   ["icons.svg", r("assets", "icons.svg")],
   ...outfitFiles.map((f) => [`fonts/${f}`, path.join(OUTFIT_DIR, f)]),
+  ...manropeFiles.map((f) => [`fonts/${f}`, path.join(MANROPE_DIR, f)]),
 ];
 // The die-order form arrives with its own work; carried once it exists.
 const optionalCopies = [["die_order_template.pdf", r("assets", "die_order_template.pdf")]];

@@ -1,7 +1,11 @@
 // The web UI's entry: mounts the application root into #root.
+#include <emscripten/bind.h>
+
 #include <memory>
+#include <string>
 
 #include "ui/core/component.hpp"
+#include "ui/core/document_opener.hpp"
 #include "ui/directories/workspace.hpp"
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
@@ -10,9 +14,28 @@
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/web_dom.hpp"
 
+namespace {
+
+web::BrowserPorts& page_ports() {
+  static web::BrowserPorts ports;
+  return ports;
+}
+
+// The document opener for pages and scripts beside the UI (Module.openDocument).
+void open_document(const std::string& data, const std::string& display_name) {
+  auto& ports = page_ports();
+  ui::open_document(ports.platform, ports.dialogs, ports.log, data, display_name);
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tevaro_document_opener) {
+  emscripten::function("openDocument", &open_document);
+}
+
 int main() {
   // Everything lives as long as the page; main returns and the runtime stays.
-  static web::BrowserPorts ports;
+  auto& ports = page_ports();
   static web::WebDom dom;
   static web::BrowserFrames frames;
   ui::DomRef root = dom.adopt_by_id("root");

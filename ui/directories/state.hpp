@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/handle.hpp"
 #include "ui/core/json.hpp"
 #include "ui/directories/rules.hpp"
 
@@ -66,6 +67,9 @@ class Desk {
  public:
   virtual ~Desk() = default;
   virtual const State& state() const = 0;
+  // The desk as handlers reach it later: made at construction, empty once
+  // the desk is gone.
+  virtual ui::Handle<Desk> self() const = 0;
   // A change of screen state only (typing, toggling); a render follows.
   virtual void change(std::function<void(State&)> fn) = 0;
   // Opens the dialog on a copy of the row, or on a new record (nullptr).

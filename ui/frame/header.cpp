@@ -15,6 +15,7 @@ std::string avatar_letter(const std::string& name) {
 
 HeaderBar::HeaderBar(ui::Ports& ports, Server& server)
     : m_ports(ports), m_server(server), m_history(server, ports) {
+  m_self = m_life.handle(this);
   m_clock = ui::fmt_datetime(m_ports.clock.local_now());
   m_clock_timer = m_ports.timers.set_interval(kClockMs, m_life.bind([this] { tick(); }));
   m_rates_timer = m_ports.timers.set_interval(kRatesMs, m_life.bind([this] { load_rates(); }));
@@ -74,7 +75,7 @@ void HeaderBar::load_eur() {
 }
 
 ui::Node HeaderBar::rate_badge() const {
-  auto* self = const_cast<HeaderBar*>(this);
+  auto self = m_self;
   bool euro = m_currency == "EUR";
   const CurrencyRate& current = euro ? m_eur : m_usd;
   ui::Node badge = ui::el("button")
@@ -87,7 +88,7 @@ ui::Node HeaderBar::rate_badge() const {
                            "bg-slate-50 text-sm whitespace-nowrap "
                            "hover:border-blue-400 dark:border-slate-700 dark:bg-slate-800/60 "
                            "dark:hover:border-blue-500")
-                       .on_click([self] { self->m_history.open(self->m_currency); })
+                       .on_click(self.bind([](HeaderBar& h) { h.m_history.open(h.m_currency); }))
                        .child(ui::el("span")
                                   .cls("text-xs font-bold text-slate-500 dark:text-slate-400")
                                   .text(m_currency))
@@ -113,7 +114,7 @@ ui::Node HeaderBar::rate_badge() const {
         .cls_if(on, "bg-blue-600 text-white")
         .cls_if(!on,
                 "text-slate-500 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white")
-        .on_click([self, c] { self->select_currency(c); })
+        .on_click(m_self.bind([c](HeaderBar& h) { h.select_currency(c); }))
         .text(code);
   };
   return ui::el("div")

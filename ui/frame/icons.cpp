@@ -56,6 +56,9 @@ const Drawing kDrawings[] = {
     {"spinner", {"M12 3a9 9 0 1 0 9 9"}},
     {"alert", {"M12 3l10 18H2z", "M12 10v4", "M12 17v.5"}},
     {"trend", {"M3 17l6-6 4 4 8-8", "M15 7h6v6"}},
+    {"edit", {"M12 20h9", "M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z"}},
+    {"delete", {"M3 6h18", "M8 6V4h8v2", "M19 6l-1 14H6L5 6", "M10 11v6", "M14 11v6"}},
+    {"plus", {"M12 5v14", "M5 12h14"}},
 };
 
 }  // namespace

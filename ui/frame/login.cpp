@@ -120,7 +120,7 @@ void LoginScreen::back_to_login() {
 ui::Node LoginScreen::field(const char* id, const char* label, const char* type,
                             const char* placeholder, const std::string& value,
                             std::string LoginScreen::*into) const {
-  auto* self = mut(this);
+  auto self = m_self;
   return ui::el("div")
       .cls("space-y-2")
       .child(ui::el("label")
@@ -143,7 +143,8 @@ ui::Node LoginScreen::field(const char* id, const char* label, const char* type,
                    "focus:ring-blue-500/30")
               .value(value)
               .disabled(m_submitting)
-              .on_input([self, into](const ui::Event& e) { self->*into = e.value; }));
+              .on_input(
+                  self.bind([into](LoginScreen& s, const ui::Event& e) { s.*into = e.value; })));
 }
 
 namespace {
@@ -167,17 +168,17 @@ ui::Node submit_button(const char* label, const char* busy_label, bool busy) {
 }  // namespace
 
 ui::Node LoginScreen::view() const {
-  auto* self = mut(this);
+  auto self = m_self;
   ui::Node form = ui::el("form").cls("space-y-5");
   if (!m_second_step) {
-    form.on_submit([self] { self->submit_credentials(); })
+    form.on_submit(self.bind([](LoginScreen& s) { s.submit_credentials(); }))
         .child(field("login-user", "Ім'я користувача", "text", "Ім'я...", m_user,
                      &LoginScreen::m_user))
         .child(field("login-password", "Пароль", "password", "••••••••", m_password,
                      &LoginScreen::m_password))
         .child(submit_button("Увійти", "Авторизація...", m_submitting));
   } else {
-    form.on_submit([self] { self->submit_code(); })
+    form.on_submit(self.bind([](LoginScreen& s) { s.submit_code(); }))
         .child(
             ui::el("div")
                 .cls("space-y-2")
@@ -202,18 +203,17 @@ ui::Node LoginScreen::view() const {
                                 "focus:border-blue-500 focus:ring-2 focus:ring-blue-500/30")
                            .value(m_code)
                            .disabled(m_submitting)
-                           .on_input([self](const ui::Event& e) {
+                           .on_input(self.bind([](LoginScreen& s, const ui::Event& e) {
                              // Digits only: a letter or a pasted space never reaches the code.
-                             self->m_code = digits_only(e.value, kCodeLength);
-                             self->invalidate();
-                           })))
+                             s.m_code = digits_only(e.value, kCodeLength);
+                           }))))
         .child(submit_button("Підтвердити вхід", "Перевірка коду...", m_submitting))
         .child(ui::el("button")
                    .attr("type", "button")
                    .cls("w-full rounded-xl px-4 py-2 text-sm font-medium text-slate-400 transition "
                         "hover:text-white disabled:opacity-60")
                    .disabled(m_submitting)
-                   .on_click([self] { self->back_to_login(); })
+                   .on_click(self.bind([](LoginScreen& s) { s.back_to_login(); }))
                    .text("Назад до логіну"));
   }
 

@@ -43,6 +43,7 @@ class LoginScreen final : public ui::Component {
   std::string m_error;
   bool m_second_step = false;
   bool m_submitting = false;
+  ui::Handle<LoginScreen> m_self = handle(this);
   ui::Lifetime m_life;
 };
 

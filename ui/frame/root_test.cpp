@@ -340,16 +340,16 @@ struct StageProbe final : ui::Component {
   explicit StageProbe(frame::Context& ctx) : m_ctx(ctx) { ++made; }
   ~StageProbe() override { ++destroyed; }
   ui::Node view() const override {
-    auto* self = mut(this);
     return ui::el("div")
         .child(ui::el("p").text("Оператор " + m_ctx.user_name))
         .child(ui::el("button").text("Друк").on_click(
-            [self] { self->m_ctx.report_stage(frame::Stage::print); }))
-        .child(ui::el("button").text("До довідників").on_click([self] {
-          self->m_ctx.switch_tab("directories");
-        }));
+            m_self.bind([](StageProbe& p) { p.m_ctx.report_stage(frame::Stage::print); })))
+        .child(ui::el("button").text("До довідників").on_click(m_self.bind([](StageProbe& p) {
+          p.m_ctx.switch_tab("directories");
+        })));
   }
   frame::Context& m_ctx;
+  ui::Handle<StageProbe> m_self = handle(this);
   static inline int made = 0;
   static inline int destroyed = 0;
 };

@@ -21,7 +21,8 @@ std::unique_ptr<ui::Component> make_register_workspace(frame::Context& ctx) {
   return std::make_unique<Register>(ctx.ports, ctx.server);
 }
 
-Register::Register(ui::Ports& ports, frame::Server& server) : m_ports(ports), m_server(server) {
+Register::Register(frame::WorkspacePorts ports, frame::Server& server)
+    : m_ports(ports), m_server(server) {
   load();
 }
 
@@ -81,6 +82,7 @@ void Register::reindex() {
 
 void Register::set_filter(std::string filter) {
   m_filter = std::move(filter);
+  restart_list();
   refilter();
   invalidate();
 }
@@ -88,8 +90,15 @@ void Register::set_filter(std::string filter) {
 void Register::set_search(std::string text) {
   m_search = std::move(text);
   m_search_lower = ui::lower(m_search);
+  restart_list();
   refilter();
   invalidate();
+}
+
+void Register::restart_list() {
+  if (m_scroll_top > 0) ++m_list_generation;
+  m_scroll_top = 0;
+  m_viewport.reset();
 }
 
 void Register::refilter() {

@@ -17,6 +17,7 @@
 #include "ui/frame/server.hpp"
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register_rules.hpp"
+#include "ui/widgets/table.hpp"
 
 namespace orders {
 
@@ -24,7 +25,7 @@ std::unique_ptr<ui::Component> make_register_workspace(frame::Context& ctx);
 
 class Register final : public ui::Component {
  public:
-  Register(ui::Ports& ports, frame::Server& server);
+  Register(frame::WorkspacePorts ports, frame::Server& server);
   ~Register() override;
 
   ui::Node view() const override;
@@ -47,6 +48,8 @@ class Register final : public ui::Component {
   void set_filter(std::string filter);
   void set_search(std::string text);
   void refilter();
+  // A changed filter or search shows its list from the top.
+  void restart_list();
   void open_details(std::size_t row);
   void close_details();
   void load_mockup(std::int64_t id);
@@ -68,7 +71,7 @@ class Register final : public ui::Component {
   ui::Node side_panel_view(const Json& order) const;
   ui::Node mockup_view() const;
 
-  ui::Ports& m_ports;
+  frame::WorkspacePorts m_ports;
   frame::Server& m_server;
 
   std::vector<Row> m_rows;
@@ -79,6 +82,11 @@ class Register final : public ui::Component {
   std::string m_search_lower;
   std::string m_filter = kFilterAll;
   std::string m_error;
+  // Rows are two lines high: the product's run-type badge, the metres.
+  static constexpr double kRowHeight = 64;
+  widgets::Viewport m_viewport{kRowHeight};
+  double m_scroll_top = 0;
+  unsigned m_list_generation = 0;
 
   std::optional<Json> m_open;  // the copy the details dialog shows
   std::optional<std::string> m_mockup;
@@ -88,6 +96,7 @@ class Register final : public ui::Component {
   // Answers of a load or mockup request the user has left behind are dropped.
   unsigned m_load_seq = 0;
   unsigned m_mockup_seq = 0;
+  ui::Handle<Register> m_self = handle(this);
   ui::Lifetime m_life;
 };
 

@@ -1,10 +1,11 @@
 // The register's details dialog: figures, the approval chain, the order
 // card, the stage actions, the side panel and the mockup.
 #include "ui/core/format.hpp"
-#include "ui/frame/icons.hpp"
 #include "ui/orders/record.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/orders/register_parts.hpp"
+#include "ui/widgets/dialog.hpp"
+#include "ui/widgets/states.hpp"
 
 namespace orders {
 
@@ -42,27 +43,17 @@ ui::Node Register::details_view() const {
   std::string status = status_or_new(o);
   std::string kind = orders::run_type(o);
   double metres = metres_of(o);
+  // The dialog's title is the number; the badges and the client line lead its body.
   ui::Node header =
       ui::el("div")
-          .cls(
-              "flex items-start justify-between gap-4 p-6 border-b border-slate-200 "
-              "dark:border-slate-700")
+          .cls("flex flex-col gap-2")
           .child(ui::el("div")
-                     .child(ui::el("div")
-                                .cls("flex flex-wrap items-center gap-2")
-                                .child(ui::el("h3")
-                                           .id("order-details-title")
-                                           .cls("text-2xl font-bold text-slate-900 dark:text-white")
-                                           .text(order_number(o)))
-                                .child(status_badge_view(status))
-                                .child(kind.empty() ? ui::none()
-                                                    : run_type_badge_view("Тип: " + kind, kind)))
-                     .child(ui::el("p")
-                                .cls("mt-1 text-slate-600 dark:text-slate-300")
-                                .text(client_name(o) + " — " + order_name(o))))
-          .child(icon_button("Закрити", "close",
-                             "text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800")
-                     .on_click([self = mut(this)] { self->close_details(); }));
+                     .cls("flex flex-wrap items-center gap-2")
+                     .child(status_badge_view(status))
+                     .child(kind.empty() ? ui::none() : run_type_badge_view("Тип: " + kind, kind)))
+          .child(ui::el("p")
+                     .cls("text-slate-600 dark:text-slate-300")
+                     .text(client_name(o) + " — " + order_name(o)));
 
   ui::Node figures =
       ui::el("div")
@@ -94,26 +85,18 @@ ui::Node Register::details_view() const {
   ui::Node side =
       ui::el("div").cls("flex flex-col gap-6").child(side_panel_view(o)).child(mockup_view());
 
-  return ui::el("div")
-      .key("order-details")
-      .cls("fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4")
-      .on_click([self = mut(this)] { self->close_details(); })
-      .on_keydown([self = mut(this)](const ui::Event& e) {
-        if (e.key == "Escape") self->close_details();
-      })
-      .child(ui::el("div")
-                 .attr("role", "dialog")
-                 .attr("aria-modal", "true")
-                 .attr("aria-labelledby", "order-details-title")
-                 .attr("tabindex", "-1")
-                 .cls("w-full max-w-6xl max-h-[92vh] overflow-auto rounded-2xl bg-white "
-                      "dark:bg-slate-900 shadow-2xl")
-                 .on_click([](const ui::Event& e) { e.stop_propagation(); })
-                 .child(std::move(header))
-                 .child(ui::el("div")
-                            .cls("grid grid-cols-1 lg:grid-cols-3 gap-6 p-6")
-                            .child(std::move(main))
-                            .child(std::move(side))));
+  return widgets::dialog({.id = "order-details",
+                          .title = order_number(o),
+                          .body = ui::el("div")
+                                      .cls("flex flex-col gap-6 p-6")
+                                      .child(std::move(header))
+                                      .child(ui::el("div")
+                                                 .cls("grid grid-cols-1 lg:grid-cols-3 gap-6")
+                                                 .child(std::move(main))
+                                                 .child(std::move(side))),
+                          .error = "",
+                          .close = m_self.bind([](Register& r) { r.close_details(); }),
+                          .width = "max-w-6xl"});
 }
 
 ui::Node Register::approval_chain_view(const Json& o) const {
@@ -150,9 +133,8 @@ ui::Node Register::approval_chain_view(const Json& o) const {
                     .cls("self-start px-3 py-1 rounded-lg bg-green-600 text-white text-sm "
                          "hover:bg-green-700 disabled:opacity-50")
                     .disabled(m_busy)
-                    .on_click([self = mut(this), id, role = std::string(s.role)] {
-                      self->approve(id, role);
-                    })
+                    .on_click(m_self.bind(
+                        [id, role = std::string(s.role)](Register& x) { x.approve(id, role); }))
                     .text("Схвалити"));
     row.child(std::move(box));
   }
@@ -176,9 +158,10 @@ ui::Node Register::stage_panel_view(const Json& o) const {
                      .disabled(m_busy)
                      .text(a.label);
     if (a.kind == StageAction::Kind::send_to_production)
-      b.on_click([self = mut(this), id] { self->send_to_production(id); });
+      b.on_click(m_self.bind([id](Register& x) { x.send_to_production(id); }));
     else
-      b.on_click([self = mut(this), id, st = std::string(a.status)] { self->set_status(id, st); });
+      b.on_click(
+          m_self.bind([id, st = std::string(a.status)](Register& x) { x.set_status(id, st); }));
     buttons.child(std::move(b));
   }
   return ui::el("div")
@@ -203,7 +186,7 @@ ui::Node Register::mockup_view() const {
     body = ui::el("div")
                .cls("flex items-center justify-center py-10 text-slate-500")
                .attr("aria-label", "Завантаження макету")
-               .child(frame::icon("spinner", "w-8 h-8 animate-spin"));
+               .child(widgets::icon("spinner", "w-8 h-8 animate-spin"));
   else if (m_mockup)
     body = ui::el("img")
                .attr("src", *m_mockup)

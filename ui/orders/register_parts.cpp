@@ -3,29 +3,22 @@
 #include <cmath>
 
 #include "ui/core/format.hpp"
-#include "ui/frame/icons.hpp"
 #include "ui/orders/record.hpp"
+#include "ui/widgets/states.hpp"
 
 namespace orders {
 
 using ui::Json;
 
-ui::Node badge(std::string text, std::string_view classes) {
-  return ui::el("span")
-      .cls("inline-block px-2 py-0.5 rounded-full text-xs font-medium whitespace-nowrap")
-      .cls(classes)
-      .text(std::move(text));
-}
-
 ui::Node status_badge_view(std::string_view status) {
   Badge b = status_badge(status);
   std::string classes(badge_classes(b.colour));
   if (b.pulsing) classes += " animate-pulse";
-  return badge(std::string(status), classes);
+  return widgets::badge(std::string(status), classes);
 }
 
 ui::Node run_type_badge_view(std::string text, std::string_view run_type) {
-  return badge(std::move(text), badge_classes(run_type_badge(run_type)));
+  return widgets::badge(std::move(text), badge_classes(run_type_badge(run_type)));
 }
 
 std::string date_text(const Json& order, std::string_view key, bool with_time,
@@ -49,16 +42,6 @@ std::string price_text(const Json& order) {
   double p = ui::jnum(order, "finalPrice");
   if (!std::isfinite(p) || p == 0) return "0 грн";
   return ui::fmt_uk(p, 0, 3) + " грн";
-}
-
-ui::Node icon_button(std::string title, std::string_view icon, std::string_view colours) {
-  return ui::el("button")
-      .attr("type", "button")
-      .title(title)
-      .attr("aria-label", std::move(title))
-      .cls("p-1.5 rounded-lg transition-colors")
-      .cls(colours)
-      .child(frame::icon(icon, "w-4 h-4"));
 }
 
 }  // namespace orders

@@ -11,7 +11,6 @@ namespace orders {
 
 inline constexpr const char* kDash = "—";
 
-ui::Node badge(std::string text, std::string_view classes);
 // The register's badge of a status (colours of the order reader).
 ui::Node status_badge_view(std::string_view status);
 // A run-type badge reading `text`.
@@ -26,6 +25,5 @@ std::string quantity_text(const ui::Json& order);
 double metres_of(const ui::Json& order);
 // "<price, grouped> грн", "0 грн" when missing or 0.
 std::string price_text(const ui::Json& order);
-ui::Node icon_button(std::string title, std::string_view icon, std::string_view colours);
 
 }  // namespace orders

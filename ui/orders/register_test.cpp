@@ -388,3 +388,73 @@ TEST_F(RegisterTest, AStaleMockupAnswerIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// 10 000 orders: every fifth one of "Молокія", the rest of other clients.
+Json big_list() {
+  Json list = Json::array();
+  for (int i = 1; i <= 10000; ++i)
+    list.push_back(order(i, ("N-" + std::to_string(i)).c_str(), i % 3 ? "Новий" : "В друці",
+                         {{"clientName", i % 5 ? "Агро" : "Молокія"}}));
+  return list;
+}
+
+void scroll(ui::testing::Harness& h, double top, double height = 640) {
+  ui::Event e(ui::EventType::scroll);
+  e.scroll_top = top;
+  e.client_height = height;
+  h.dom.fire(h.dom.by_attr("data-part", "table-scroll").front(), e);
+  h.settle();
+}
+
+std::size_t body_rows(ui::testing::Harness& h) {
+  std::size_t n = 0;
+  for (auto& tr : h.dom.by_tag("tr"))
+    if (!tr.has_attr("aria-hidden") && tr.parent().tag() == "tbody") ++n;
+  return n;
+}
+
+TEST_F(RegisterTest, TenThousandOrdersScrollAndSearchStaySensible) {
+  serve(big_list());
+  auto& reg = open();
+  EXPECT_EQ(reg.visible_count(), 10000u);
+  EXPECT_LT(body_rows(h), 80u) << "only a window of rows exists";
+  EXPECT_TRUE(h.has_text("N-1"));
+
+  // To the end of the list: the last rows are there, the first are not.
+  scroll(h, 10000 * 64.0 - 640);
+  EXPECT_NE(table_text().find("N-10000"), std::string::npos);
+  EXPECT_EQ(h.dom.by_text("N-1").size(), 0u);
+  EXPECT_LT(body_rows(h), 80u);
+
+  // Searching there shows the matches from their top, never a blank list.
+  h.type_placeholder("Пошук номеру, клієнта, замовлення...", "молок");
+  EXPECT_EQ(reg.visible_count(), 2000u);
+  EXPECT_NE(table_text().find("N-5"), std::string::npos) << "the first match is in view";
+  EXPECT_GT(body_rows(h), 0u);
+  h.type_placeholder("Пошук номеру, клієнта, замовлення...", "n-9999");
+  EXPECT_EQ(reg.visible_count(), 1u);
+  EXPECT_EQ(body_rows(h), 1u);
+
+  // A filter that empties the windowed list shows the empty state.
+  h.type_placeholder("Пошук номеру, клієнта, замовлення...", "молок");
+  scroll(h, 1500 * 64.0);
+  click_button("Виконані / Архів");
+  EXPECT_EQ(reg.visible_count(), 0u);
+  EXPECT_TRUE(h.has_text("Замовлень не знайдено"));
+  click_button("Всі замовлення");
+  EXPECT_EQ(reg.visible_count(), 2000u);
+  EXPECT_NE(table_text().find("N-5"), std::string::npos);
+}
+
+TEST_F(RegisterTest, DetailsOfAWindowedRowAreThatOrder) {
+  serve(big_list());
+  h.http.answer_prefix("GET", "/api/CalculatedOrders/", 404, "");
+  open();
+  scroll(h, 7000 * 64.0);
+  h.click_text("N-7003");
+  EXPECT_NE(dialog_text().find("Агро — Етикетка 7003"), std::string::npos);
+}
+
+}  // namespace

@@ -2,17 +2,18 @@
 #include <cmath>
 
 #include "ui/core/format.hpp"
-#include "ui/frame/icons.hpp"
 #include "ui/orders/record.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/orders/register_parts.hpp"
+#include "ui/widgets/states.hpp"
+#include "ui/widgets/table.hpp"
 
 namespace orders {
 
 namespace {
 
-const char* kColumns[] = {"Замовлення",     "Дата",     "Клієнт", "Продукція", "Монтаж",
-                          "Тираж / Метраж", "Вартість", "Статус", "Дії"};
+const char* kColumns[] = {"Замовлення", "Дата",           "Клієнт",   "Продукція",
+                          "Монтаж",     "Тираж / Метраж", "Вартість", "Статус"};
 
 }  // namespace
 
@@ -45,7 +46,7 @@ ui::Node Register::toolbar_view() const {
             .cls_if(!current,
                     "bg-white text-slate-600 hover:bg-slate-100 border border-slate-200 "
                     "dark:bg-slate-800 dark:text-slate-300 dark:border-slate-700")
-            .on_click([self = mut(this), f = std::string(b.filter)] { self->set_filter(f); })
+            .on_click(m_self.bind([f = std::string(b.filter)](Register& x) { x.set_filter(f); }))
             .text(b.label));
   }
   ui::Node search =
@@ -57,7 +58,7 @@ ui::Node Register::toolbar_view() const {
               "dark:bg-slate-800 dark:border-slate-600 dark:text-slate-100 "
               "focus:outline-none focus:ring-2 focus:ring-blue-500")
           .value(m_search)
-          .on_input([self = mut(this)](const ui::Event& e) { self->set_search(e.value); });
+          .on_input(m_self.bind([](Register& x, const ui::Event& e) { x.set_search(e.value); }));
   ui::Node refresh =
       ui::el("button")
           .attr("type", "button")
@@ -67,8 +68,8 @@ ui::Node Register::toolbar_view() const {
               "p-2 rounded-lg border border-slate-200 bg-white text-slate-600 "
               "hover:bg-slate-100 dark:bg-slate-800 dark:border-slate-700 "
               "dark:text-slate-300")
-          .on_click([self = mut(this)] { self->load(); })
-          .child(frame::icon("refresh", m_loading ? "w-5 h-5 animate-spin" : "w-5 h-5"));
+          .on_click(m_self.bind([](Register& x) { x.load(); }))
+          .child(widgets::icon("refresh", m_loading ? "w-5 h-5 animate-spin" : "w-5 h-5"));
   return ui::el("div")
       .cls("flex flex-wrap items-center justify-between gap-3")
       .child(std::move(filters))
@@ -79,38 +80,30 @@ ui::Node Register::toolbar_view() const {
 }
 
 ui::Node Register::table_view() const {
-  if (m_loading)
-    return ui::el("div")
-        .cls("flex items-center justify-center gap-3 py-16 text-slate-500")
-        .child(frame::icon("spinner", "w-6 h-6 animate-spin"))
-        .child(ui::el("span").text("Отримання списку замовлень..."));
+  if (m_loading) return widgets::spinner("Отримання списку замовлень...");
   if (m_visible.empty())
-    return ui::el("div")
-        .cls("flex flex-col items-center justify-center py-16 text-center gap-2")
-        .child(ui::el("p")
-                   .cls("text-lg font-semibold text-slate-700 dark:text-slate-200")
-                   .text("Замовлень не знайдено"))
-        .child(ui::el("p")
-                   .cls("text-sm text-slate-500")
-                   .text("Перевірте фільтри пошуку або створіть нове замовлення в системі."));
-  ui::Node head = ui::el("tr");
-  for (const char* c : kColumns)
-    head.child(ui::el("th")
-                   .cls("sticky top-0 z-10 bg-slate-100 dark:bg-slate-800 px-4 py-3 text-left "
-                        "text-xs font-semibold uppercase tracking-wide text-slate-600 "
-                        "dark:text-slate-300 whitespace-nowrap")
-                   .text(c));
-  std::vector<ui::Node> rows;
-  rows.reserve(m_visible.size());
-  for (std::size_t i : m_visible) rows.push_back(row_view(i));
+    return widgets::empty_state("Замовлень не знайдено",
+                                "Перевірте фільтри пошуку або створіть нове замовлення в системі.");
+  widgets::TableParts parts;
+  for (const char* c : kColumns) parts.heads.push_back({c, ""});
+  parts.actions = true;
+  parts.actions_title = "Дії";
+  parts.scrolled = m_self.bind([](Register& r, double top, double height) {
+    r.m_scroll_top = top;
+    if (r.m_viewport.scrolled(top, height, r.m_visible.size())) r.invalidate();
+  });
+  parts.slice = m_viewport.slice(m_visible.size());
+  parts.row_height = m_viewport.row_height();
+  parts.rows.reserve(parts.slice.last - parts.slice.first);
+  for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
+    parts.rows.push_back(row_view(m_visible[i]));
+  // A new filter or search starts at the top of its list: a fresh scroll box
+  // (keyed by the list's generation) instead of an old scroll offset that may
+  // point past the end of a shorter list.
   return ui::el("div")
-      .cls("overflow-auto flex-1 min-h-0 rounded-xl border border-slate-200 dark:border-slate-700")
-      .child(ui::el("table")
-                 .cls("min-w-full text-sm text-slate-800 dark:text-slate-200")
-                 .child(ui::el("thead").child(std::move(head)))
-                 .child(ui::el("tbody")
-                            .cls("divide-y divide-slate-200 dark:divide-slate-700")
-                            .children(std::move(rows))));
+      .key("orders-" + std::to_string(m_list_generation))
+      .cls("rounded-xl border border-slate-200 dark:border-slate-700 overflow-hidden")
+      .child(widgets::table_frame(std::move(parts)));
 }
 
 ui::Node Register::row_view(std::size_t i) const {
@@ -118,40 +111,41 @@ ui::Node Register::row_view(std::size_t i) const {
   const Json& o = row.order;
   std::string kind = orders::run_type(o);
   double metres = metres_of(o);
-  ui::Node product =
-      ui::el("td").cls("px-4 py-3").child(ui::el("div").cls("font-medium").text(order_name(o)));
+  // Two-line cells in a row of the viewport's fixed height.
+  ui::Node product = ui::el("td")
+                         .cls("px-4 py-2")
+                         .child(ui::el("div")
+                                    .cls("font-medium max-w-[16rem] truncate")
+                                    .title(order_name(o))
+                                    .text(order_name(o)));
   if (!kind.empty()) product.child(run_type_badge_view(kind, kind));
   ui::Node amount =
-      ui::el("td").cls("px-4 py-3 whitespace-nowrap").child(ui::el("div").text(quantity_text(o)));
+      ui::el("td").cls("px-4 py-2 whitespace-nowrap").child(ui::el("div").text(quantity_text(o)));
   if (metres != 0)
     amount.child(
         ui::el("div").cls("text-xs text-slate-500").text("~" + ui::fmt_uk(metres, 0, 3) + " м"));
-  auto td = [](std::string text, std::string_view classes = "") {
-    return ui::el("td").cls("px-4 py-3").cls(classes).text(std::move(text));
-  };
   std::int64_t id = row.id;
   ui::Node actions =
-      ui::el("td")
-          .cls("px-4 py-3 whitespace-nowrap")
-          .on_click([](const ui::Event& e) { e.stop_propagation(); })
-          .child(icon_button("Переглянути деталі", "search",
-                             "text-blue-600 hover:bg-blue-50 dark:hover:bg-blue-900/30")
-                     .on_click([self = mut(this), i] { self->open_details(i); }))
-          .child(icon_button("Видалити замовлення", "close",
-                             "text-red-600 hover:bg-red-50 dark:hover:bg-red-900/30")
-                     .on_click([self = mut(this), id] { self->remove(id); }));
+      widgets::actions_cell(
+          {widgets::icon_button("Переглянути деталі", "eye",
+                                "text-blue-600 hover:bg-blue-50 dark:hover:bg-blue-900/30",
+                                m_self.bind([i](Register& r) { r.open_details(i); })),
+           widgets::icon_button("Видалити замовлення", "delete",
+                                "text-red-600 hover:bg-red-50 dark:hover:bg-red-900/30",
+                                m_self.bind([id](Register& r) { r.remove(id); }))})
+          .on_click([](const ui::Event& e) { e.stop_propagation(); });
   return ui::el("tr")
       .key(std::to_string(id))
       .cls("cursor-pointer hover:bg-slate-50 dark:hover:bg-slate-800/60")
-      .on_click([self = mut(this), i] { self->open_details(i); })
-      .child(td(order_number(o), "font-semibold whitespace-nowrap"))
-      .child(td(date_text(o, "orderDate", false, kDash), "whitespace-nowrap"))
-      .child(td(client_name(o)))
+      .on_click(m_self.bind([i](Register& r) { r.open_details(i); }))
+      .child(widgets::text_cell(order_number(o), "font-semibold whitespace-nowrap"))
+      .child(widgets::text_cell(date_text(o, "orderDate", false, kDash), "whitespace-nowrap"))
+      .child(widgets::text_cell(client_name(o)))
       .child(std::move(product))
-      .child(td(mounting_numbers_or_dash(o)))
+      .child(widgets::text_cell(mounting_numbers_or_dash(o)))
       .child(std::move(amount))
-      .child(td(price_text(o), "whitespace-nowrap font-medium"))
-      .child(ui::el("td").cls("px-4 py-3").child(status_badge_view(row.status)))
+      .child(widgets::text_cell(price_text(o), "whitespace-nowrap font-medium"))
+      .child(widgets::node_cell(status_badge_view(row.status)))
       .child(std::move(actions));
 }
 

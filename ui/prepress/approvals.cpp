@@ -19,7 +19,7 @@ std::unique_ptr<ui::Component> make_finance_workspace(frame::Context& ctx) {
   return std::make_unique<Approvals>(finance_desk(), ctx.ports, ctx.server);
 }
 
-Approvals::Approvals(const ApprovalDesk& role, ui::Ports& ports, frame::Server& server)
+Approvals::Approvals(const ApprovalDesk& role, frame::WorkspacePorts ports, frame::Server& server)
     : m_role(role), m_ports(ports), m_server(server) {
   load();
 }

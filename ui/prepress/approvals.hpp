@@ -19,6 +19,7 @@
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register_rules.hpp"
 #include "ui/prepress/approval_rules.hpp"
+#include "ui/widgets/table.hpp"
 
 namespace prepress {
 
@@ -27,7 +28,7 @@ std::unique_ptr<ui::Component> make_finance_workspace(frame::Context& ctx);
 
 class Approvals final : public ui::Component {
  public:
-  Approvals(const ApprovalDesk& role, ui::Ports& ports, frame::Server& server);
+  Approvals(const ApprovalDesk& role, frame::WorkspacePorts ports, frame::Server& server);
   ~Approvals() override;
 
   ui::Node view() const override;
@@ -47,7 +48,7 @@ class Approvals final : public ui::Component {
   ui::Node card_view() const;
 
   const ApprovalDesk& m_role;
-  ui::Ports& m_ports;
+  frame::WorkspacePorts m_ports;
   frame::Server& m_server;
 
   std::vector<Json> m_rows;  // the role's queue, in the server's order
@@ -60,8 +61,10 @@ class Approvals final : public ui::Component {
   std::string m_error;
   std::optional<std::int64_t> m_selected;
   std::optional<Json> m_card;  // the order whose card dialog is open
+  widgets::Viewport m_viewport;
 
   unsigned m_load_seq = 0;
+  ui::Handle<Approvals> m_self = handle(this);
   ui::Lifetime m_life;
 };
 

@@ -172,7 +172,7 @@ TEST_F(ApprovalsTest, CardDialogByDoubleClickOrButton) {
   EXPECT_TRUE(h.dom.by_role("dialog").empty());
   h.click_title("Подивитися деталі розрахунку");
   EXPECT_EQ(h.dom.by_role("dialog").size(), 1u);
-  h.click_text("✕");
+  h.click_title("Закрити");  // the ✕ of the dialog's header
   EXPECT_TRUE(h.dom.by_role("dialog").empty());
 }
 

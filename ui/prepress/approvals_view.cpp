@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "ui/core/format.hpp"
-#include "ui/frame/icons.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/widgets/dialog.hpp"
+#include "ui/widgets/states.hpp"
+#include "ui/widgets/table.hpp"
 
 namespace prepress {
 
@@ -19,7 +21,7 @@ std::string date_time_text(const Json& order) {
 }
 
 const char* kColumns[] = {
-    "", "Дата", "Номер", "Монтаж", "Клієнт", "Назва замовлення", "Тираж (шт)", "Сума (грн)", ""};
+    "", "Дата", "Номер", "Монтаж", "Клієнт", "Назва замовлення", "Тираж (шт)", "Сума (грн)"};
 
 }  // namespace
 
@@ -37,8 +39,8 @@ ui::Node Approvals::view() const {
                               "dark:bg-slate-800 dark:border-slate-600 dark:text-slate-100 "
                               "focus:outline-none focus:ring-2 focus:ring-blue-500")
                          .value(m_search)
-                         .on_input(
-                             [self = mut(this)](const ui::Event& e) { self->set_search(e.value); }))
+                         .on_input(m_self.bind(
+                             [](Approvals& x, const ui::Event& e) { x.set_search(e.value); })))
               .child(ui::el("span")
                          .cls("text-sm text-slate-500")
                          .text("Знайдено: " + std::to_string(m_visible.size()))))
@@ -74,7 +76,7 @@ ui::Node Approvals::header_view() const {
                          .cls("px-4 py-2 rounded-lg bg-green-600 text-white text-sm font-semibold "
                               "hover:bg-green-700 disabled:opacity-50 disabled:cursor-not-allowed")
                          .disabled(!can_approve)
-                         .on_click([self = mut(this)] { self->approve(); })
+                         .on_click(m_self.bind([](Approvals& x) { x.approve(); }))
                          .text(m_approving ? "Затвердження..." : m_role.approve_button))
               .child(
                   ui::el("button")
@@ -82,125 +84,85 @@ ui::Node Approvals::header_view() const {
                       .cls("flex items-center gap-2 px-4 py-2 rounded-lg border border-slate-200 "
                            "bg-white text-slate-700 text-sm hover:bg-slate-100 "
                            "dark:bg-slate-800 dark:border-slate-700 dark:text-slate-200")
-                      .on_click([self = mut(this)] { self->load(); })
-                      .child(frame::icon("refresh", m_loading ? "w-4 h-4 animate-spin" : "w-4 h-4"))
+                      .on_click(m_self.bind([](Approvals& x) { x.load(); }))
+                      .child(
+                          widgets::icon("refresh", m_loading ? "w-4 h-4 animate-spin" : "w-4 h-4"))
                       .child(ui::el("span").text("Оновити"))));
 }
 
 ui::Node Approvals::table_view() const {
-  if (m_loading)
-    return ui::el("div")
-        .cls("flex items-center justify-center gap-3 py-16 text-slate-500")
-        .child(frame::icon("spinner", "w-6 h-6 animate-spin"))
-        .child(ui::el("span").text("Завантаження замовлень..."));
-  if (m_visible.empty())
-    return ui::el("div").cls("py-16 text-center text-slate-500").text(m_role.empty_list);
-  ui::Node head = ui::el("tr");
-  for (const char* c : kColumns)
-    head.child(ui::el("th")
-                   .cls("sticky top-0 z-10 bg-slate-100 dark:bg-slate-800 px-3 py-3 text-left "
-                        "text-xs font-semibold uppercase tracking-wide text-slate-600 "
-                        "dark:text-slate-300 whitespace-nowrap")
-                   .text(c));
-  std::vector<ui::Node> rows;
-  rows.reserve(m_visible.size());
-  for (std::size_t i : m_visible) rows.push_back(row_view(i));
+  if (m_loading) return widgets::spinner("Завантаження замовлень...");
+  if (m_visible.empty()) return widgets::empty_state(m_role.empty_list);
+  widgets::TableParts parts;
+  for (const char* c : kColumns) parts.heads.push_back({c, ""});
+  parts.actions = true;
+  parts.actions_title = "";
+  parts.scrolled = m_self.bind([](Approvals& a, double top, double height) {
+    if (a.m_viewport.scrolled(top, height, a.m_visible.size())) a.invalidate();
+  });
+  parts.slice = m_viewport.slice(m_visible.size());
+  parts.row_height = m_viewport.row_height();
+  for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
+    parts.rows.push_back(row_view(m_visible[i]));
   return ui::el("div")
-      .cls("overflow-auto flex-1 min-h-0 rounded-xl border border-slate-200 dark:border-slate-700")
-      .child(ui::el("table")
-                 .cls("min-w-full text-sm text-slate-800 dark:text-slate-200")
-                 .child(ui::el("thead").child(std::move(head)))
-                 .child(ui::el("tbody")
-                            .cls("divide-y divide-slate-200 dark:divide-slate-700")
-                            .children(std::move(rows))));
+      .cls("rounded-xl border border-slate-200 dark:border-slate-700 overflow-hidden")
+      .child(widgets::table_frame(std::move(parts)));
 }
 
 ui::Node Approvals::row_view(std::size_t i) const {
   const Json& o = m_rows[i];
   std::int64_t id = orders::id(o);
   bool selected = m_selected == id;
-  auto td = [](std::string text, std::string_view classes = "") {
-    return ui::el("td").cls("px-3 py-3").cls(classes).text(std::move(text));
-  };
   return ui::el("tr")
       .key(std::to_string(id))
       .attr("aria-selected", selected ? "true" : "false")
       .cls("cursor-pointer")
       .cls_if(selected, "bg-blue-50 dark:bg-blue-900/30")
       .cls_if(!selected, "hover:bg-slate-50 dark:hover:bg-slate-800/60")
-      .on_click([self = mut(this), id] { self->select(id); })
-      .on_dblclick([self = mut(this), i] { self->open_card(i); })
-      .child(ui::el("td").cls("px-3 py-3 w-8 text-blue-600 font-bold").text(selected ? "✓" : ""))
-      .child(td(date_time_text(o), "whitespace-nowrap"))
-      .child(td(orders::order_number(o), "font-semibold whitespace-nowrap"))
-      .child(td(orders::mounting_numbers_or_dash(o)))
-      .child(td(orders::client_name(o)))
-      .child(td(orders::order_name(o)))
-      .child(td(ui::fmt_grouped(ui::jint(o, "quantity")), "whitespace-nowrap"))
-      .child(td(ui::fmt_uk(ui::jnum(o, "finalPrice"), 2, 2) + " ₴", "whitespace-nowrap"))
-      .child(ui::el("td")
-                 .cls("px-3 py-3")
-                 .child(ui::el("button")
-                            .attr("type", "button")
-                            .title("Подивитися деталі розрахунку")
-                            .attr("aria-label", "Подивитися деталі розрахунку")
-                            .cls("p-1.5 rounded-lg text-blue-600 hover:bg-blue-50 "
-                                 "dark:hover:bg-blue-900/30")
-                            .on_click([self = mut(this), i](const ui::Event& e) {
-                              e.stop_propagation();
-                              self->open_card(i);
-                            })
-                            .child(frame::icon("activity", "w-4 h-4"))));
+      .on_click(m_self.bind([id](Approvals& a) { a.select(id); }))
+      .on_dblclick(m_self.bind([i](Approvals& a) { a.open_card(i); }))
+      .child(ui::el("td").cls("px-4 py-2 w-8 text-blue-600 font-bold").text(selected ? "✓" : ""))
+      .child(widgets::text_cell(date_time_text(o), "whitespace-nowrap"))
+      .child(widgets::text_cell(orders::order_number(o), "font-semibold whitespace-nowrap"))
+      .child(widgets::text_cell(orders::mounting_numbers_or_dash(o)))
+      .child(widgets::text_cell(orders::client_name(o)))
+      .child(widgets::text_cell(orders::order_name(o)))
+      .child(widgets::text_cell(ui::fmt_grouped(ui::jint(o, "quantity")), "whitespace-nowrap"))
+      .child(widgets::text_cell(ui::fmt_uk(ui::jnum(o, "finalPrice"), 2, 2) + " ₴",
+                                "whitespace-nowrap"))
+      .child(widgets::actions_cell(
+          {widgets::icon_button("Подивитися деталі розрахунку", "eye",
+                                "text-blue-600 hover:bg-blue-50 dark:hover:bg-blue-900/30",
+                                m_self.bind([i](Approvals& a) { a.open_card(i); }))}));
 }
 
 ui::Node Approvals::card_view() const {
   const Json& o = *m_card;
-  return ui::el("div")
-      .key("approval-card")
-      .cls("fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4")
-      .on_click([self = mut(this)] { self->close_card(); })
-      .on_keydown([self = mut(this)](const ui::Event& e) {
-        if (e.key == "Escape") self->close_card();
-      })
-      .child(
-          ui::el("div")
-              .attr("role", "dialog")
-              .attr("aria-modal", "true")
-              .attr("aria-labelledby", "approval-card-title")
-              .cls("w-full max-w-4xl max-h-[90vh] flex flex-col rounded-2xl bg-white "
-                   "dark:bg-slate-900 shadow-2xl")
-              .on_click([](const ui::Event& e) { e.stop_propagation(); })
-              .child(
-                  ui::el("div")
-                      .cls("flex items-start justify-between gap-4 p-5 border-b "
-                           "border-slate-200 dark:border-slate-700")
-                      .child(ui::el("div")
-                                 .child(ui::el("h3")
-                                            .id("approval-card-title")
-                                            .cls("text-lg font-bold text-slate-900 dark:text-white")
-                                            .text("Картка розрахунку: " + orders::order_name(o)))
-                                 .child(ui::el("p")
-                                            .cls("text-sm text-slate-500")
-                                            .text("Замовлення №" + orders::order_number(o))))
-                      .child(ui::el("button")
-                                 .attr("type", "button")
-                                 .attr("aria-label", "Закрити")
-                                 .cls("px-2 text-xl text-slate-500 hover:text-slate-800")
-                                 .on_click([self = mut(this)] { self->close_card(); })
-                                 .text("✕")))
-              .child(ui::el("pre")
-                         .cls("flex-1 overflow-auto m-5 p-4 rounded-xl bg-slate-900 text-slate-100 "
-                              "font-mono text-xs whitespace-pre")
-                         .text(ui::jtext(o, "orderDetailsText")))
-              .child(
-                  ui::el("div")
-                      .cls("flex justify-end p-5 border-t border-slate-200 dark:border-slate-700")
-                      .child(ui::el("button")
-                                 .attr("type", "button")
-                                 .cls("px-4 py-2 rounded-lg bg-slate-200 text-slate-800 "
-                                      "hover:bg-slate-300 dark:bg-slate-700 dark:text-slate-100")
-                                 .on_click([self = mut(this)] { self->close_card(); })
-                                 .text("Закрити"))));
+  return widgets::dialog(
+      {.id = "approval-card",
+       .title = "Картка розрахунку: " + orders::order_name(o),
+       .body =
+           ui::el("div")
+               .cls("flex flex-col gap-4 p-6")
+               .child(ui::el("p")
+                          .cls("text-sm text-slate-500")
+                          .text("Замовлення №" + orders::order_number(o)))
+               .child(ui::el("pre")
+                          .cls("overflow-auto max-h-[60vh] p-4 rounded-xl bg-slate-900 "
+                               "text-slate-100 font-mono text-xs whitespace-pre")
+                          .text(ui::jtext(o, "orderDetailsText")))
+               .child(ui::el("div")
+                          .cls("flex justify-end")
+                          .child(ui::el("button")
+                                     .attr("type", "button")
+                                     .cls("px-4 py-2 rounded-lg bg-slate-200 text-slate-800 "
+                                          "hover:bg-slate-300 dark:bg-slate-700 "
+                                          "dark:text-slate-100")
+                                     .on_click(m_self.bind([](Approvals& a) { a.close_card(); }))
+                                     .text("Закрити"))),
+       .error = "",
+       .close = m_self.bind([](Approvals& a) { a.close_card(); }),
+       .width = "max-w-4xl"});
 }
 
 }  // namespace prepress

@@ -458,3 +458,25 @@ TEST_F(RegisterTest, DetailsOfAWindowedRowAreThatOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegisterLifetime, AnswersAfterLeavingTheTabAreDropped) {
+  ui::testing::Harness h;
+  frame::Server server(h.http, std::string("http://plant"));
+  h.http.answer("GET", kList, 200, Json::array({order(1, "1-1", "Новий")}).dump());
+  h.http.answer("PUT", "/api/CalculatedOrders/1/status", 200, "");
+  auto reg = std::make_unique<orders::Register>(h.ports, server);
+  h.mount(*reg);
+  h.click_text("1-1");
+  h.http.hold(true);
+  h.click_text("Затвердити замовлення");
+  h.click_title("Оновити дані");
+  reg.reset();
+  h.http.hold(false);
+  EXPECT_GT(h.http.release(), 0u);
+  h.http.deliver();
+  EXPECT_TRUE(h.dialogs.alerts.empty());
+}
+
+}  // namespace

@@ -196,3 +196,24 @@ TEST_F(ApprovalsTest, LoadingAndListFailuresKeepTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApprovalsLifetime, AnswersAfterLeavingTheTabAreDropped) {
+  ui::testing::Harness h;
+  frame::Server server(h.http, std::string("http://plant"));
+  h.http.answer("GET", kList, 200, queue().dump());
+  h.http.answer("PUT", "/api/CalculatedOrders/1/approve", 200, "");
+  auto desk = std::make_unique<prepress::Approvals>(prepress::finance_desk(), h.ports, server);
+  h.mount(*desk);
+  h.click_text("Молокія");
+  h.http.hold(true);
+  h.click(h.find_text("Затвердити фінанси"));
+  desk.reset();
+  h.http.hold(false);
+  EXPECT_GT(h.http.release(), 0u);
+  h.http.deliver();
+  EXPECT_TRUE(h.dialogs.alerts.empty()) << "no alert from a workspace that is gone";
+}
+
+}  // namespace

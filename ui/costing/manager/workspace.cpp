@@ -440,7 +440,7 @@ class Manager final : public ui::Component {
                        if (e == Entry::Colours) m.m_typed.erase({static_cast<int>(e), row});
                        m.settle();
                      }))
-                     .on_change(m_self.bind([e, row](Manager& m) {
+                     .on_blur(m_self.bind([e, row](Manager& m) {
                        // Leaving a good field shows the value as the calculator holds it.
                        if (m.m_calc.error(e, row) == nullptr)
                          m.m_typed.erase({static_cast<int>(e), row});

@@ -79,31 +79,39 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
     assert.ok(weight, "the film is weighed");
     assert.ok(Number(weight[1]) > 0.1 && Number(weight[1]) < 50, `film weight ${weight[1]} kg`);
     assert.ok(!/NaN|inf/.test(card), "no NaN or inf on screen");
+    await page.evaluate(() => document.documentElement.classList.remove("dark"));
     await page.screenshot({ path: "/tmp/manager-light.png", fullPage: true });
+    await page.getByRole("button", { name: "Назад до всіх модулів" }).click();
+    await page.screenshot({ path: "/tmp/manager-grid-light.png", fullPage: true });
 
     // A typed margin recalculates on the next frame: measure to the painted figure.
     await openModule("Фінансові параметри");
-    const ms = await page.evaluate(async () => {
+    const recalc = await page.evaluate(async () => {
       const input = document.getElementById("mgr-marginPercent");
       const before = document.getElementById("mgr-card").value;
       const t0 = performance.now();
       input.value = "41";
       input.dispatchEvent(new Event("input", { bubbles: true }));
-      for (let i = 0; i < 10 && document.getElementById("mgr-card").value === before; i++)
+      let frames = 0;
+      while (frames < 10 && document.getElementById("mgr-card").value === before) {
         await new Promise((r) => requestAnimationFrame(r));
-      await new Promise((r) => requestAnimationFrame(r));
-      return performance.now() - t0;
+        frames++;
+      }
+      return { ms: performance.now() - t0, frames };
     });
-    console.log(`bench: margin typed to painted figures ${ms.toFixed(1)} ms`);
+    console.log(`bench: margin typed to new figures in frame ${recalc.frames} (${recalc.ms.toFixed(1)} ms)`);
+    assert.ok(recalc.frames <= 1, "the new figures are in the next frame");
     assert.match(await field("Картка замовлення").inputValue(), /Націнка 41\.0%/);
 
     await page.getByRole("button", { name: "МАТРИЦЯ ЦІН" }).click();
     const dialog = page.locator('[role="dialog"]');
     await dialog.getByText("Матриця тиражів: Етикетка e2e").waitFor();
     assert.equal(await dialog.getByRole("button", { name: "Застосувати" }).count(), 16);
-    assert.match(await dialog.textContent(), /1\u00a0000\u00a0000|1000000/);
+    assert.equal(await dialog.getByLabel("Тираж, рядок 1").first().inputValue(), "10000");
+    assert.equal(await dialog.getByLabel("Тираж, рядок 8").first().inputValue(), "1000000");
+    assert.match(await dialog.textContent(), /Застосувати/);
     await page.screenshot({ path: "/tmp/manager-matrix-light.png" });
-    await dialog.getByRole("button", { name: "Закрити", exact: true }).click();
+    await dialog.getByRole("button", { name: "Закрити", exact: true }).last().click();
 
     await page.evaluate(() => document.documentElement.classList.add("dark"));
     await page.screenshot({ path: "/tmp/manager-dark.png", fullPage: true });

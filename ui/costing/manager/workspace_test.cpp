@@ -105,7 +105,7 @@ TEST_F(ManagerScreen, WorkedExampleOneTypedIntoTheScreen) {
       "5" + kNbsp + "762,00 грн",
       "94,25 грн",
       "274,72 грн",
-      "339 / 200 / 0 / 0",
+      "339 м", "200 / 0 / 0 м",
       "539 м",
       "75 / 0 / 74 хв",
       "1,4398 грн",
@@ -171,7 +171,8 @@ TEST_F(ManagerScreen, WorkedExampleTwoTypedIntoTheScreen) {
       "8" + kNbsp + "622 грн.",
       "10" + kNbsp + "777 грн.",
       "180 мм",
-      "508 / 50 / 0 / 200",
+      "508 м",
+      "50 / 0 / 200 м",
       "82 / 1005 / 0 хв",
   });
 }

@@ -56,7 +56,7 @@ ui::Node winding_picture(int scheme) {
   // The unwinding direction.
   pic.child(
       ui::svg("path")
-          .attr("d", inside ? "M30 30 l8 0 m-3 -3 l3 3 l-3 3" : "M30 14 l8 0 m-3 -3 l3 3 l-3 3")
+          .attr("d", inside ? "M38 29 l14 0 m-5 -5 l5 5 l-5 5" : "M38 15 l14 0 m-5 -5 l5 5 l-5 5")
           .attr("fill", "none")
           .attr("stroke", "#dc2626")
           .attr("stroke-width", "2"));

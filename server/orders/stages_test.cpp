@@ -132,6 +132,16 @@ TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
   }
 }
 
+TEST(OrderRoad, SetBackFromPrintingIsNotStartedAnyMore) {
+  Plant p;
+  std::int64_t id = p.create(order_body("Клієнт", "Назад"))["id"];
+  p.force_status(id, "План друку");
+  ASSERT_EQ(put(p.c, order_path(id, "start-print")).status, 200);
+  ASSERT_TRUE(p.get(id)["printStartTime"].is_string());
+  ASSERT_EQ(put(p.c, order_path(id, "status?status=" + encoded("План друку"))).status, 200);
+  EXPECT_TRUE(p.get(id)["printStartTime"].is_null());
+}
+
 TEST(OrderRoad, CompletedDateSetOnceAndReservationsFollowTheStatus) {
   Plant p;
   std::int64_t id = p.create(order_body("Клієнт", "Чай"))["id"];

@@ -50,6 +50,8 @@ struct OrderEvent {
   // print_finished: the body of finish-print as sent (keys as sent:
   // FactNetMeters, FactMeters, ConsumedRolls[]).
   const nlohmann::json* body = nullptr;
+  // The logged-in user who asked for the operation ("" when none).
+  std::string user_name;
 };
 
 using Listener = std::function<std::optional<std::string>(store::Tx&, const OrderEvent&)>;

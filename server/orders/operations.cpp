@@ -273,6 +273,7 @@ http::Response finish_stage(Env& env, http::Request& request, const StageInfo& s
       json answered = answer_form(doc);
       OrderEvent e{id, answered};
       e.body = &facts;
+      if (request.user) e.user_name = request.user->name;
       if (auto refusal = hooks().print_finished(tx, e)) throw Refusal{409, *refusal};
       release(tx, id, doc, ReleaseReason::printed);
     }

@@ -119,14 +119,13 @@ TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
     json started = p.get(id);
     EXPECT_TRUE(started["printStartTime"].is_string()) << c.next;
     auto a = put(p.c, order_path(id, "finish-print"),
-                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4, "ConsumedRolls": [
-                      {"Barcode": "R-00017", "MaterialName": "Напівглянець / 0.33",
-                       "ConsumedQuantity": 396, "ConsumedLinear": 1200, "BaseQty": 1515.2}]})");
+                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4,
+                      "Shift": {"OperatorName": "Коваленко", "ShiftNo": 2}})");
     ASSERT_EQ(a.status, 200) << a.body;
     json done = a.json();
     EXPECT_EQ(done["orderStatus"], c.next);
     EXPECT_EQ(done["printFacts"]["FactMeters"], 1302.4) << "facts kept with their keys as sent";
-    EXPECT_EQ(done["printFacts"]["ConsumedRolls"][0]["Barcode"], "R-00017");
+    EXPECT_EQ(done["printFacts"]["Shift"]["OperatorName"], "Коваленко") << "nested keys too";
     EXPECT_TRUE(done["printFinishTime"].is_string());
     EXPECT_EQ(done["completedDate"].is_null(), std::string(c.next) != "Готово") << c.next;
   }
@@ -281,13 +280,11 @@ TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
     json after = p.get(id);
     EXPECT_EQ(after["orderStatus"], "В друці") << "rolled back";
     EXPECT_FALSE(after.contains("printFacts"));
-    EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"ConsumedRolls": [{"Barcode": "R1"}]})")
-                  .status,
-              200);
+    EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"FactMeters": 1302.4})").status, 200);
     std::int64_t other = p.create(order_body("Клієнт", "Видалити"))["id"];
     EXPECT_EQ(p.c.send("DELETE", order_path(other)).status, 204);
   }
-  hooks().clear();
+  hooks().remove("test");
   std::vector<std::string> expected = {
       "reserve 0-1", "reserve 0-1 replaced",
       "printed",     "release " + std::to_string(int(ReleaseReason::printed)),

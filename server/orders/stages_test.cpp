@@ -119,15 +119,26 @@ TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
     json started = p.get(id);
     EXPECT_TRUE(started["printStartTime"].is_string()) << c.next;
     auto a = put(p.c, order_path(id, "finish-print"),
-                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4, "ConsumedRolls": []})");
+                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4,
+                      "Shift": {"OperatorName": "Коваленко", "ShiftNo": 2}})");
     ASSERT_EQ(a.status, 200) << a.body;
     json done = a.json();
     EXPECT_EQ(done["orderStatus"], c.next);
     EXPECT_EQ(done["printFacts"]["FactMeters"], 1302.4) << "facts kept with their keys as sent";
-    EXPECT_TRUE(done["printFacts"]["ConsumedRolls"].is_array());
+    EXPECT_EQ(done["printFacts"]["Shift"]["OperatorName"], "Коваленко") << "nested keys too";
     EXPECT_TRUE(done["printFinishTime"].is_string());
     EXPECT_EQ(done["completedDate"].is_null(), std::string(c.next) != "Готово") << c.next;
   }
+}
+
+TEST(OrderRoad, SetBackFromPrintingIsNotStartedAnyMore) {
+  Plant p;
+  std::int64_t id = p.create(order_body("Клієнт", "Назад"))["id"];
+  p.force_status(id, "План друку");
+  ASSERT_EQ(put(p.c, order_path(id, "start-print")).status, 200);
+  ASSERT_TRUE(p.get(id)["printStartTime"].is_string());
+  ASSERT_EQ(put(p.c, order_path(id, "status?status=" + encoded("План друку"))).status, 200);
+  EXPECT_TRUE(p.get(id)["printStartTime"].is_null());
 }
 
 TEST(OrderRoad, CompletedDateSetOnceAndReservationsFollowTheStatus) {
@@ -271,13 +282,11 @@ TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
     json after = p.get(id);
     EXPECT_EQ(after["orderStatus"], "В друці") << "rolled back";
     EXPECT_FALSE(after.contains("printFacts"));
-    EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"ConsumedRolls": [{"Barcode": "R1"}]})")
-                  .status,
-              200);
+    EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"FactMeters": 1302.4})").status, 200);
     std::int64_t other = p.create(order_body("Клієнт", "Видалити"))["id"];
     EXPECT_EQ(p.c.send("DELETE", order_path(other)).status, 204);
   }
-  hooks().clear();
+  hooks().remove("test");
   std::vector<std::string> expected = {
       "reserve 0-1", "reserve 0-1 replaced",
       "printed",     "release " + std::to_string(int(ReleaseReason::printed)),

@@ -102,6 +102,9 @@ TEST(OrderRoad, RefusalNamesBothStatusesAndChangesNothing) {
 
 TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
   Plant p;
+  // The road alone: the warehouse would refuse these made-up rolls (its
+  // booking of real ones is tested with the stock family).
+  hooks().on_print_finished("stock", nullptr);
   struct Case {
     int post, slit;
     const char* next;
@@ -262,6 +265,7 @@ TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
       });
   {
     Plant p;
+    hooks().on_print_finished("stock", nullptr);  // made-up rolls below
     std::int64_t id = p.create(order_body("Клієнт", "Гачки"))["id"];
     p.create(order_body("Клієнт", "Гачки"), 200, "?forceUpdate=true");
     p.force_status(id, "В друці");

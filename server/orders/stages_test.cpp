@@ -102,6 +102,9 @@ TEST(OrderRoad, RefusalNamesBothStatusesAndChangesNothing) {
 
 TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
   Plant p;
+  // The road alone: the warehouse would refuse these made-up rolls (its
+  // booking of real ones is tested with the stock family).
+  hooks().on_print_finished("stock", nullptr);
   struct Case {
     int post, slit;
     const char* next;

@@ -12,15 +12,12 @@ RecordsTab::RecordsTab(TabContext& ctx) : m_ctx(ctx), m_loader(ctx.server, &ctx.
 
 RecordsTab::~RecordsTab() = default;
 
-bool RecordsTab::passes(const Json& rec, const std::string& needle) const {
-  return passes_search(id(), rec, needle);
-}
-
 void RecordsTab::select_subtab(std::string subtab, bool reload) {
   m_subtab = std::move(subtab);
   m_viewport.reset();
   if (reload) {
     m_rows.clear();  // the rows of the other list
+    m_search_texts.clear();
     load();
   } else
     invalidate();
@@ -37,6 +34,10 @@ void RecordsTab::take_answer(const Json& answer) {
   if (!answer.is_array()) return m_loader.fail(frame::kMalformedAnswer);
   m_rows = answer.get<std::vector<Json>>();
   loaded();
+  // Lower-cased once here, not for every row on every keystroke.
+  m_search_texts.clear();
+  m_search_texts.reserve(m_rows.size());
+  for (const auto& r : m_rows) m_search_texts.push_back(search_text(id(), r));
 }
 
 // ---------------------------------------------------------------- saving
@@ -120,8 +121,14 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
   std::vector<const Json*> out;
   out.reserve(m_rows.size());
   std::string needle = lower(m_ctx.search);
-  for (const auto& rec : m_rows)
-    if (passes(rec, needle)) out.push_back(&rec);
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const Json& rec = m_rows[i];
+    if (!listed(rec)) continue;
+    if (!needle.empty() &&
+        (i >= m_search_texts.size() || m_search_texts[i].find(needle) == std::string::npos))
+      continue;
+    out.push_back(&rec);
+  }
   if (!m_sort.key.empty()) {
     const std::string& key = m_sort.key;
     bool desc = m_sort.descending;

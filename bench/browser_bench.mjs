@@ -14,6 +14,7 @@ const CLIENTS = Number(process.env.TEVARO_BENCH_CLIENTS || 10000);
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "bench-password";
 const ROUNDS = Number(process.env.TEVARO_BENCH_ROUNDS || 15);
 const IDLE_MS = Number(process.env.TEVARO_BENCH_IDLE_MS || 10000);
+const WAIT_MS = Number(process.env.TEVARO_BENCH_WAIT_MS || 120000);
 
 const missing = notBuilt("server", "web UI");
 if (missing) {
@@ -42,8 +43,9 @@ COMMIT;
 }
 
 // Runs `act` in the page and resolves when the frame after it has painted:
-// the app renders in the next animation frame, and a task queued from a
-// later frame callback runs once that frame is on screen.
+// the app renders in the next animation frame (its callback was asked for
+// first, so it runs first), and a task queued from a callback of that same
+// frame runs once the frame's style, layout and paint are done.
 async function timed(page, act, arg) {
   return page.evaluate(
     async ({ act, arg }) => {
@@ -51,7 +53,7 @@ async function timed(page, act, arg) {
       const t0 = performance.now();
       await fn(arg);
       await new Promise((resolve) =>
-        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))),
+        requestAnimationFrame(() => setTimeout(resolve, 0)),
       );
       return performance.now() - t0;
     },
@@ -80,12 +82,13 @@ async function main() {
     seedClients(server.dbPath, CLIENTS);
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
+    page.setDefaultTimeout(WAIT_MS);
     await page.goto(`${server.origin}/tevaro-web/`);
     await page.getByPlaceholder("Ім'я...").fill("manager");
     await page.getByPlaceholder("••••••••").fill(PASSWORD);
     await page.getByRole("button", { name: "Увійти" }).click();
     await page.locator('[data-tab="directories"]').click();
-    await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: 30000 });
+    await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: WAIT_MS });
     results.rowsInDom = await page.locator("tbody tr").count();
 
     const keys = [];
@@ -121,7 +124,7 @@ async function main() {
       tabs.push(await timed(page, clickByText, "Анілокси"));
       const t0 = Date.now();
       await timed(page, clickByText, "Клієнти");
-      await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: 30000 });
+      await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: WAIT_MS });
       reload.push(Date.now() - t0);
     }
     results.switchTabMedianMs = median(tabs);

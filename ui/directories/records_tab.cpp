@@ -17,6 +17,7 @@ void RecordsTab::select_subtab(std::string subtab, bool reload) {
   m_viewport.reset();
   if (reload) {
     m_rows.clear();  // the rows of the other list
+    ++m_rows_version;
     m_search_texts.clear();
     load();
   } else
@@ -33,6 +34,7 @@ void RecordsTab::load() {
 void RecordsTab::take_answer(const Json& answer) {
   if (!answer.is_array()) return m_loader.fail(frame::kMalformedAnswer);
   m_rows = answer.get<std::vector<Json>>();
+  ++m_rows_version;
   loaded();
   // Lower-cased once here, not for every row on every keystroke.
   m_search_texts.clear();
@@ -118,6 +120,13 @@ void RecordsTab::remove(const std::string& row_id) {
 // ---------------------------------------------------------------- view
 
 std::vector<const Json*> RecordsTab::visible_rows() const {
+  std::string key = m_ctx.search + '\x1f' + m_sort.key +
+                    (m_sort.descending ? "\x1f"
+                                         "1"
+                                       : "\x1f"
+                                         "0") +
+                    '\x1f' + m_subtab;
+  if (m_visible_rows == m_rows_version && m_visible_for == key) return m_visible;
   std::vector<const Json*> out;
   out.reserve(m_rows.size());
   std::string needle = lower(m_ctx.search);
@@ -137,6 +146,9 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
       return desc ? c > 0 : c < 0;
     });
   }
+  m_visible = out;
+  m_visible_for = std::move(key);
+  m_visible_rows = m_rows_version;
   return out;
 }
 

@@ -119,6 +119,13 @@ class RecordsTab : public ui::Component {
  private:
   std::vector<const Json*> visible_rows() const;
   std::vector<std::string> m_search_texts;  // search_text() of each row, made at load
+  // The rows in display order, kept while the rows, search, sort and
+  // sub-tab stay the same: a redraw for anything else (the clock, a
+  // dialog, a typed field) does not filter and sort 10 000 rows again.
+  mutable std::vector<const Json*> m_visible;
+  mutable std::string m_visible_for;
+  mutable unsigned m_visible_rows = 0;
+  unsigned m_rows_version = 1;
   ui::Node body_view() const;
   ui::Node dialog_view() const;
   const Json* find_row(const std::string& id) const;

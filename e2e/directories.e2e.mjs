@@ -37,7 +37,7 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
   const search = () => page.getByPlaceholder("Швидкий пошук...");
 
   it("creates a client, edits it, finds it by search and deletes it", async () => {
-    await page.getByRole("button", { name: "Клієнти", exact: true }).click();
+    await page.getByRole("tab", { name: "Клієнти", exact: true }).click();
     await page.locator("tbody tr").first().waitFor();
 
     await page.getByRole("button", { name: "Додати", exact: true }).click();
@@ -68,9 +68,9 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
     await page.waitForFunction(() => document.querySelectorAll("tbody tr").length === 1);
     assert.match(await page.locator("tbody tr").textContent(), /9917/);
     // The search stays when the tab changes.
-    await page.getByRole("button", { name: "Анілокси", exact: true }).click();
+    await page.getByRole("tab", { name: "Анілокси", exact: true }).click();
     assert.equal(await search().inputValue(), "перевірка довід");
-    await page.getByRole("button", { name: "Клієнти", exact: true }).click();
+    await page.getByRole("tab", { name: "Клієнти", exact: true }).click();
     await page.locator("tbody tr", { hasText: "9917" }).waitFor();
 
     await page.locator("tbody tr", { hasText: "9917" }).getByTitle("Видалити").click();
@@ -82,7 +82,7 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
 
   it("shows the materials grouped, with groups open", async () => {
     await search().fill("");
-    await page.getByRole("button", { name: "Матеріали", exact: true }).click();
+    await page.getByRole("tab", { name: "Матеріали", exact: true }).click();
     // The clients' rows stay until the materials answer arrives: wait for a group.
     await page.locator("tbody tr", { hasText: "Самоклейка" }).first().waitFor();
     // Open every category, then every sub-category that opening reveals.

@@ -6,9 +6,12 @@
 
 #include "ui/core/component.hpp"
 #include "ui/core/document_opener.hpp"
+#include "ui/costing/manager/workspace.hpp"
 #include "ui/directories/workspace.hpp"
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
+#include "ui/orders/register.hpp"
+#include "ui/prepress/approvals.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/web_dom.hpp"
 
@@ -44,6 +47,11 @@ int main() {
   static ui::App app(dom, root, frames);
   // Each workspace that exists is routed here; the rest show an empty panel.
   frame::register_workspace("directories", &directories::make_workspace);
+  frame::register_workspace("manager",
+                            [](frame::Context& ctx) { return costing::make_workspace(ctx); });
+  frame::register_workspace("orders", &orders::make_register_workspace);
+  frame::register_workspace("technologist", &prepress::make_technologist_workspace);
+  frame::register_workspace("finance", &prepress::make_finance_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -71,7 +71,7 @@ describe("dist/", () => {
     );
     const kinds = hashed.map((f) => f.replace(/-[A-Za-z0-9_-]{8}\./, "-HASH."));
     const expectedKinds = ["assets/core-HASH.js", "assets/index-HASH.css"];
-    if (webCodeExpected) expectedKinds.push("assets/index-HASH.js");
+    if (webCodeExpected) expectedKinds.push("assets/index-HASH.js", "assets/index-HASH.wasm");
     assert.deepEqual(kinds.sort(), expectedKinds.sort(), hashed.join(", "));
   });
 
@@ -91,6 +91,11 @@ describe("dist/", () => {
       assert.ok(html.includes(tag), "the shell does not load the web UI code");
       assert.ok(html.indexOf(tag) > html.indexOf("__TEVARO_CORE_MODULE__"));
       assert.ok(html.indexOf(tag) > html.indexOf('<div id="root"></div>'));
+      // The runtime finds its compiled code under the code's own hashed name.
+      const wasm = hashed.find((f) => f.endsWith(".wasm"));
+      assert.ok(html.includes(`"/tevaro-web/${wasm}"`), "the shell does not name the .wasm");
+      assert.ok(html.indexOf(`"/tevaro-web/${wasm}"`) < html.indexOf("<link rel=\"stylesheet\""), "the .wasm is fetched after the stylesheet");
+      assert.ok(!read(code).includes("data:application/octet-stream;base64,AGFzbQ"), "the code still embeds the .wasm");
     }
     assert.doesNotMatch(html, /\{\{[^}]*\}\}/, "a placeholder was left in the shell");
   });

@@ -4,6 +4,7 @@
 #include "server/stock/catalog.hpp"
 #include "server/stock/materials.hpp"
 #include "server/stock/operations.hpp"
+#include "server/stock/production.hpp"
 #include "server/stock/seed.hpp"
 
 namespace tevaro::stock {
@@ -70,6 +71,7 @@ Family family() {
   f.migrations = {{1, kSchema}};
   f.install = [](Context& ctx) {
     reference::set_material_figures(fill_figures);
+    plug_into_orders(ctx.clock);
     store::Store& store = ctx.store;
     Clock& clock = ctx.clock;
     auto& r = ctx.router;

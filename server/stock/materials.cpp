@@ -18,10 +18,15 @@ using nlohmann::json;
 
 void fill_figures(store::Connection& db, std::vector<json>& materials) {
   auto figures = all_figures(db);
+  auto reserved = reserved_by_material(db);
   for (auto& m : materials) {
-    auto it = figures.find(m["id"].get<std::int64_t>());
+    auto id = m["id"].get<std::int64_t>();
+    auto it = figures.find(id);
     Figures f = it == figures.end() ? Figures{} : it->second;
+    double held = reserved.count(id) ? reserved[id] : 0.0;
     m["quantity"] = rounded(f.quantity, 6);
+    m["reservedQuantity"] = rounded(held, 6);
+    m["freeQuantity"] = rounded(f.quantity - held, 6);
     m["averagePrice"] = rounded(f.average_price, 4);
     if (f.last_price) m["pricePerUnit"] = rounded(*f.last_price, 4);
   }

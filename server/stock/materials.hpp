@@ -9,7 +9,9 @@
 namespace tevaro::stock {
 
 // Fills `quantity`, `averagePrice` and `pricePerUnit` (the last receipt's
-// price, when there was one) of material records from the history.
+// price, when there was one) of material records from the history, and
+// `reservedQuantity` (what active reservations hold) and `freeQuantity`
+// (quantity − reserved, below 0 when orders want more than there is).
 void fill_figures(store::Connection& db, std::vector<nlohmann::json>& materials);
 
 // /api/Stock/materials: the same records as /api/Materials.

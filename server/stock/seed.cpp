@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "server/orders/order_rows.hpp"
 #include "server/reference/family.hpp"
 #include "server/stock/catalog.hpp"
 #include "server/stock/ledger.hpp"
+#include "server/stock/reservations.hpp"
 
 namespace tevaro::stock {
 
@@ -95,6 +97,15 @@ void seed_demo(SeedContext& seed) {
       }
     }
     ++n;
+  }
+  // The demo orders were seeded before the warehouse listened to them: their
+  // reservations are made here, from the orders that hold material.
+  auto held = tx.query("SELECT id FROM orders WHERE reserved = 1 ORDER BY id");
+  std::vector<std::int64_t> ids;
+  while (held.step()) ids.push_back(held.integer(0));
+  for (auto id : ids) {
+    json order = orders::load_or_refuse(tx, id);
+    reserve_order(tx, id, text_of(order, "materialsJson"), moment(seed.today, 8, 0));
   }
 }
 

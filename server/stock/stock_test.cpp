@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 
+#include "server/commands.hpp"
 #include "server/stock/test_plant.hpp"
 #include "server/stock/variants.hpp"
 
@@ -334,6 +338,17 @@ TEST(StockMaterials, CreateListAndDeleteWithItsHistory) {
   EXPECT_EQ(c.send("DELETE", at("/api/Stock/materials", id)).status, 204);
   EXPECT_EQ(c.get(at("/api/Materials", id)).status, 404);
   EXPECT_EQ(c.get("/api/Stock/history?materialId=" + std::to_string(id)).json().size(), 0u);
+
+  // A card that carries a quantity of its own has no stock by it: the
+  // catalogue shows and deletes by the history's balance.
+  auto card = c.post("/api/Materials", {{"name", "Картка з залишком"},
+                                        {"category", "Самоклейка"},
+                                        {"quantity", 500},
+                                        {"averagePrice", 9}});
+  ASSERT_EQ(card.status, 201);
+  EXPECT_DOUBLE_EQ(card.json()["quantity"].get<double>(), 0);
+  EXPECT_EQ(c.send("DELETE", at("/api/Materials", card.json()["id"].get<std::int64_t>())).status,
+            204);
 }
 
 TEST(StockCatalog, RecipesAreFoundByNameInAnyCase) {
@@ -382,6 +397,45 @@ TEST(StockCatalog, RecipesAreFoundByNameInAnyCase) {
   auto del = c.send("DELETE", at("/api/Stock/materials", white));
   EXPECT_EQ(del.status, 409);
   EXPECT_NE(del.body.find("PANTONE 4975*"), std::string::npos) << del.body;
+}
+
+}  // namespace
+}  // namespace tevaro::stock
+
+namespace tevaro::stock {
+namespace {
+
+TEST(StockCatalog, SuppliersComeFromTheCommandLine) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tevaro-suppliers-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::string db = (dir / "plant.db").string();
+  auto run = [&](std::vector<std::string> args, std::string& out_text) {
+    args.push_back("--db");
+    args.push_back(db);
+    std::istringstream in;
+    std::ostringstream out, err;
+    int code = run_command(args, in, out, err);
+    out_text = out.str() + err.str();
+    return code;
+  };
+  std::string text;
+  EXPECT_EQ(run({"supplier", "add", "ТОВ «Полімер-Трейд»"}, text), 0) << text;
+  EXPECT_EQ(run({"supplier", "add", "  тов «полімер-трейд» "}, text), 1);
+  EXPECT_NE(text.find("уже є"), std::string::npos) << text;
+  EXPECT_EQ(run({"supplier", "add", "   "}, text), 1);
+  EXPECT_EQ(run({"supplier", "add", "ПП «Фарби»"}, text), 0);
+  EXPECT_EQ(run({"supplier", "list"}, text), 0);
+  EXPECT_NE(text.find("ПП «Фарби»"), std::string::npos) << text;
+  EXPECT_EQ(run({"supplier", "delete"}, text), 2);
+
+  TestServer server([&](Settings& s) { s.db = db; });
+  auto c = server.logged_in_client();
+  auto list = c.get("/api/Stock/suppliers").json();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["Name"], "ПП «Фарби»");  // by name
+  EXPECT_TRUE(list[0]["Id"].is_number_integer());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

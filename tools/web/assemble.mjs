@@ -18,6 +18,8 @@ const r = (...parts) => path.join(root, ...parts);
 const DIST = r("dist");
 const STAMP = r("build", "web", "dist.stamp");
 const WEB_CODE = process.env.TEVARO_WEB_CODE || r("build", "wasm", "ui", "web", "tevaro_web.js");
+// The compiled code beside it, unless the build embedded it into the script.
+const WEB_WASM = WEB_CODE.replace(/\.js$/, ".wasm");
 const LIBERATION_SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const OUTFIT_DIR = r("node_modules", "@fontsource", "outfit", "files");
 const OUTFIT_WEIGHTS = [300, 400, 500, 600, 700, 800];
@@ -123,6 +125,7 @@ function main() {
     r("web", "core.js"),
     r("tools", "web", "assemble.mjs"),
     WEB_CODE,
+    WEB_WASM,
     ...plainCopies.map(([, src]) => src),
     ...optionalCopies.map(([, src]) => src),
     ...uiSources(),
@@ -155,11 +158,21 @@ function main() {
   names["core.js"] = emit("core", "js", fs.readFileSync(r("web", "core.js")));
 
   let template = fs.readFileSync(r("web", "index.html"), "utf8");
+  const wasmScript = /[ \t]*<script data-part="wasm-name">[\s\S]*?<\/script>\n?/;
   if (codePresent) {
-    names["index.js"] = emit("index", "js", fs.readFileSync(WEB_CODE));
+    const code = fs.readFileSync(WEB_CODE);
+    names["index.js"] = emit("index", "js", code);
+    // A build that embeds the .wasm (as Base64) needs no file and no address.
+    if (code.includes("data:application/octet-stream;base64,AGFzbQ")) {
+      template = template.replace(wasmScript, "");
+    } else {
+      if (!fs.existsSync(WEB_WASM)) fail(`${path.relative(root, WEB_WASM)} is missing beside the web UI code`);
+      names["index.wasm"] = emit("index", "wasm", fs.readFileSync(WEB_WASM));
+    }
   } else {
     console.log("assemble: the web UI code is not built yet (ui/web is missing): dist/ gets the page shell without it");
     template = template.replace(/[ \t]*<script src="\/tevaro-web\/assets\/\{\{index\.js\}\}"><\/script>\n?/, "");
+    template = template.replace(wasmScript, "");
   }
   fs.writeFileSync(path.join(staging, "index.html"), fillShell(template, names));
 

@@ -206,6 +206,7 @@ ui::Node LoginScreen::view() const {
                            .on_input(self.bind([](LoginScreen& s, const ui::Event& e) {
                              // Digits only: a letter or a pasted space never reaches the code.
                              s.m_code = digits_only(e.value, kCodeLength);
+                             s.invalidate();
                            }))))
         .child(submit_button("Підтвердити вхід", "Перевірка коду...", m_submitting))
         .child(ui::el("button")

@@ -6,6 +6,7 @@
 
 #include "ui/core/component.hpp"
 #include "ui/core/document_opener.hpp"
+#include "ui/costing/manager/workspace.hpp"
 #include "ui/directories/workspace.hpp"
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
@@ -46,6 +47,8 @@ int main() {
   static ui::App app(dom, root, frames);
   // Each workspace that exists is routed here; the rest show an empty panel.
   frame::register_workspace("directories", &directories::make_workspace);
+  frame::register_workspace("manager",
+                            [](frame::Context& ctx) { return costing::make_workspace(ctx); });
   frame::register_workspace("orders", &orders::make_register_workspace);
   frame::register_workspace("technologist", &prepress::make_technologist_workspace);
   frame::register_workspace("finance", &prepress::make_finance_workspace);

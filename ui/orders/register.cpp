@@ -43,7 +43,7 @@ void Register::load() {
     } else if (!r.ok()) {
       m_error =
           "Не вдалося завантажити замовлення: Помилка API: статус " + std::to_string(r.status());
-    } else if (auto list = ui::parse_json(r.body()); !list || !list->is_array()) {
+    } else if (auto list = parse_order_list(r.body()); !list) {
       m_error = std::string("Не вдалося завантажити замовлення: ") + frame::kMalformedAnswer;
     } else {
       take(std::move(*list));

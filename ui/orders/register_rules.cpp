@@ -22,7 +22,47 @@ std::string joined_lower(const Json& order, std::initializer_list<std::string_vi
   return joined;
 }
 
+// The keys the register and the approvals read, first letter lower-cased.
+bool is_read_key(std::string_view key) {
+  static constexpr std::string_view kKeys[] = {"id",
+                                               "orderNumber",
+                                               "orderDate",
+                                               "clientName",
+                                               "orderName",
+                                               "runType",
+                                               "mountingNumbers",
+                                               "quantity",
+                                               "finalPrice",
+                                               "orderStatus",
+                                               "manager",
+                                               "estimatedPrintMeters",
+                                               "printMachine",
+                                               "orderDetailsText",
+                                               "desiredShipDate",
+                                               "isPrepressApproved",
+                                               "isTechApproved",
+                                               "isFinApproved"};
+  if (key.empty()) return false;
+  for (std::string_view k : kKeys) {
+    if (k.size() != key.size() || k.substr(1) != key.substr(1)) continue;
+    char first = key[0];
+    if (first == k[0] || first == static_cast<char>(k[0] - 'a' + 'A')) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<Json> parse_order_list(std::string_view text) {
+  // Depth 0 is the list, 1 an order, 2 a key of an order.
+  Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event != Json::parse_event_t::key || depth != 2) return true;
+    return parsed.is_string() && is_read_key(parsed.get_ref<const std::string&>());
+  };
+  Json list = Json::parse(text.begin(), text.end(), keep, false);
+  if (list.is_discarded() || !list.is_array()) return std::nullopt;
+  return list;
+}
 
 const std::vector<FilterButton>& filter_buttons() {
   static const std::vector<FilterButton> buttons = {

@@ -30,6 +30,14 @@ const std::vector<FilterButton>& filter_buttons();
 // (orders::status_or_new), is `status`.
 bool filter_keeps(std::string_view filter, std::string_view status);
 
+// ---------------------------------------------------------------- list
+// Parses GET /api/CalculatedOrders for the register and the approvals,
+// keeping of each order only the keys they read (either spelling): a plant's
+// list carries materials and stations the screens never show, and 10 000
+// orders parse noticeably faster without them. nullopt when the text is not
+// a JSON array.
+std::optional<Json> parse_order_list(std::string_view text);
+
 // ---------------------------------------------------------------- search
 // The lower-cased search keys of a loaded list, made once per load so a
 // keystroke only scans them.

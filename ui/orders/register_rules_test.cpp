@@ -149,5 +149,24 @@ TEST(RegisterMockup, KeySpellingsAndDataPrefix) {
   for (const Case& c : cases) EXPECT_EQ(mockup_source(c.answer), c.source) << c.name;
 }
 
+TEST(RegisterList, KeepsOnlyTheKeysTheScreensRead) {
+  auto list = parse_order_list(R"([
+    {"id": 1, "OrderNumber": "1-1", "orderStatus": "Новий", "materialsJson": "[{\"materialId\":1}]",
+     "colorsJson": "[]", "nested": {"id": 5, "orderName": "inner"}, "isTechApproved": true,
+     "orderDetailsText": "рядок\n  рядок", "printMachine": null},
+    {"ID": 2, "iD": 3}
+  ])");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 2u);
+  const Json& o = (*list)[0];
+  EXPECT_EQ(o,
+            Json::parse(R"({"id":1,"OrderNumber":"1-1","orderStatus":"Новий","isTechApproved":true,
+                               "orderDetailsText":"рядок\n  рядок","printMachine":null})"));
+  EXPECT_EQ((*list)[1], Json::object()) << "only the first letter may change case";
+  for (const char* bad : {"", "{not json", "{\"id\":1}", "[1,", "null"})
+    EXPECT_FALSE(parse_order_list(bad)) << bad;
+  EXPECT_EQ(parse_order_list("[]")->size(), 0u);
+}
+
 }  // namespace
 }  // namespace orders

@@ -34,10 +34,10 @@ void Approvals::load() {
   m_server.get(kOrders, m_life.bind([this, seq](const frame::Result& r) {
     if (seq != m_load_seq) return;
     m_loading = false;
-    std::optional<Json> list = r.ok() ? ui::parse_json(r.body()) : std::nullopt;
+    std::optional<Json> list = r.ok() ? orders::parse_order_list(r.body()) : std::nullopt;
     if (r.network_failed()) {
       m_error = "Помилка підключення: " + r.message();
-    } else if (!list || !list->is_array()) {
+    } else if (!list) {
       m_error = "Не вдалося завантажити замовлення.";
     } else {
       m_error.clear();

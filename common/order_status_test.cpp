@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 
 namespace {
 

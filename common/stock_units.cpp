@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "common/material_mass.hpp"
 
 namespace common {

@@ -107,6 +107,7 @@ Result<std::uint16_t> App::start() {
   options.io_threads = m_settings.io_threads;
   options.workers = m_settings.workers;
   options.queue_capacity = m_settings.queue_capacity;
+  options.slow_workers = m_settings.slow_workers;
   options.web_root = m_settings.web;
   if (m_settings.tls()) options.tls = http::TlsFiles{m_settings.tls_cert, m_settings.tls_key};
   if (m_settings.log_requests) options.log = m_say;

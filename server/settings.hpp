@@ -38,9 +38,12 @@ struct Settings {
   int io_threads = 2;
   std::size_t workers = 4;
   std::size_t queue_capacity = 256;
+  std::size_t slow_workers = 2;
 
   std::chrono::seconds code_validity{300};
   int code_attempts = 5;
+  // Second-factor codes one user may be sent within the throttle window.
+  int codes_per_user = 10;
   std::chrono::seconds session_idle{12 * 3600};
   std::chrono::seconds session_absolute{7 * 24 * 3600};
   int login_failures_per_name = 5;

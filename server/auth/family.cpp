@@ -95,8 +95,11 @@ Family family() {
     http::RouteOptions open;
     open.public_route = true;
     ctx.router.add("GET", "/api/Login", reachability, open);
+    // Hashing a password and sending a code take time: not on the request workers.
+    http::RouteOptions slow = open;
+    slow.slow = true;
     ctx.router.add(
-        "POST", "/api/Login", [gate](http::Request& r) { return login(*gate, r); }, open);
+        "POST", "/api/Login", [gate](http::Request& r) { return login(*gate, r); }, slow);
     ctx.router.add(
         "POST", "/api/Login/verify-2fa",
         [gate](http::Request& r) { return verify_second_factor(*gate, r); }, open);

@@ -45,7 +45,9 @@ http::Response login(Gate& gate, http::Request& request) {
     return http::text(400, "Будь ласка, введіть логін та пароль.");
   }
   std::string key = name_key(name);
-  if (gate.throttle.blocked(key, request.remote_address)) return http::text(429, kThrottled);
+  // Counted before the password is checked: simultaneous guesses cannot all
+  // pass a check that runs before any of them is counted.
+  if (!gate.throttle.try_attempt(key, request.remote_address)) return http::text(429, kThrottled);
 
   auto user = gate.store.read([&](store::Connection& db) { return find_user(db, name); });
   bool right = false;
@@ -54,25 +56,27 @@ http::Response login(Gate& gate, http::Request& request) {
   } else {
     spend_verification_time(password);
   }
-  if (!right) {
-    gate.throttle.failed(key, request.remote_address);
-    return http::text(401, kWrongCredentials);
-  }
-  gate.throttle.succeeded(key);
+  if (!right) return http::text(401, kWrongCredentials);
 
-  if (!user->second_factor)
+  if (!user->second_factor) {
+    gate.throttle.succeeded(key, request.remote_address);
     return open_session_answer(gate, request, *user, {{"require2FA", false}});
+  }
 
+  // The attempt stays counted until the right code comes: a right password
+  // alone clears nothing.
   std::string code = new_code();
   auto now = gate.clock.now();
-  std::string pending = gate.pending.begin(user->id, code, now + gate.code_validity, now);
+  auto pending =
+      gate.pending.begin(user->id, key, user->password_hash, code, now + gate.code_validity, now);
+  if (!pending) return http::text(429, kTooManyCodesSent);
   auto delivered = gate.delivery->deliver(user->name, user->second_factor_target, code);
   if (!delivered) {
-    gate.pending.drop(pending);
+    gate.pending.drop(*pending);
     gate.say("2FA delivery for " + user->name + " failed: " + delivered.error());
     return http::text(502, kDeliveryFailed);
   }
-  return http::json({{"require2FA", true}, {"sessionId", pending}});
+  return http::json({{"require2FA", true}, {"sessionId", *pending}});
 }
 
 http::Response verify_second_factor(Gate& gate, http::Request& request) {
@@ -82,22 +86,43 @@ http::Response verify_second_factor(Gate& gate, http::Request& request) {
   std::string code = http::trim(body->text("Code"));
   if (code.empty()) return http::text(400, "Будь ласка, введіть код підтвердження.");
 
+  const std::string& address = request.remote_address;
+  // Wrong and expired codes count like wrong passwords, against the user's
+  // name and the address; over the limit the pending login ends.
+  auto key = gate.pending.name_key_of(pending);
+  if (!key) {
+    gate.throttle.failed({}, address);
+    return http::text(401, kCodeExpired);
+  }
+  if (gate.throttle.blocked(*key, address)) {
+    gate.pending.drop(pending);
+    return http::text(429, kThrottled);
+  }
   auto check = gate.pending.verify(pending, code, gate.clock.now(), gate.code_attempts);
   using V = PendingLogins::Verdict;
   switch (check.verdict) {
     case V::unknown:
+      return http::text(401, kCodeExpired);
     case V::expired:
+      gate.throttle.failed(check.name_key, address);
       return http::text(401, kCodeExpired);
     case V::wrong:
+      gate.throttle.failed(check.name_key, address);
       return http::text(401, kWrongCode);
     case V::too_many:
+      gate.throttle.failed(check.name_key, address);
       return http::text(429, kTooManyCodes);
     case V::accepted:
       break;
   }
   auto user =
       gate.store.read([&](store::Connection& db) { return find_user_by_id(db, check.user_id); });
-  if (!user) return http::text(401, kCodeExpired);
+  // A password changed (or the second factor turned off) since the login
+  // began ends that login.
+  if (!user || !user->second_factor || user->password_hash != check.password_stamp) {
+    return http::text(401, kCodeExpired);
+  }
+  gate.throttle.succeeded(check.name_key, address);
   return open_session_answer(gate, request, *user, nlohmann::json::object());
 }
 

@@ -21,6 +21,8 @@ inline constexpr const char* kCodeExpired = "Код підтвердження �
 inline constexpr const char* kTooManyCodes =
     "Забагато невдалих спроб введення коду. Увійдіть знову.";
 inline constexpr const char* kThrottled = "Забагато спроб входу. Спробуйте пізніше.";
+inline constexpr const char* kTooManyCodesSent =
+    "Забагато кодів підтвердження надіслано. Спробуйте пізніше.";
 inline constexpr const char* kDeliveryFailed =
     "Не вдалося надіслати код підтвердження. Спробуйте пізніше.";
 inline constexpr const char* kLoginRequired = "Потрібен вхід у систему";
@@ -37,6 +39,7 @@ struct Gate {
         code_attempts(settings.code_attempts),
         throttle(settings.login_failures_per_name, settings.login_failures_per_address,
                  settings.throttle_window, c),
+        pending(settings.codes_per_user, settings.throttle_window),
         delivery(std::move(d)),
         say(std::move(say_line)) {}
 

@@ -25,40 +25,67 @@ std::string new_code() {
   return buf;
 }
 
-std::string PendingLogins::begin(std::int64_t user_id, std::string code, Clock::time_point expires,
-                                 Clock::time_point now) {
-  std::string id = random_token();
+std::optional<std::string> PendingLogins::begin(std::int64_t user_id, std::string name_key,
+                                                std::string password_stamp, std::string code,
+                                                Clock::time_point expires, Clock::time_point now) {
   std::lock_guard lock(m_mutex);
-  // Forget the stale ones; the map holds only logins of the last minutes.
+  // Forget the stale ones; the maps hold only logins of the last minutes.
   for (auto it = m_pending.begin(); it != m_pending.end();) {
-    it = it->second.expires < now ? m_pending.erase(it) : std::next(it);
+    bool gone = it->second.expires < now || it->second.user_id == user_id;
+    it = gone ? m_pending.erase(it) : std::next(it);
   }
-  m_pending[id] = Pending{user_id, std::move(code), expires, 0};
+  for (auto it = m_issued.begin(); it != m_issued.end();) {
+    auto& times = it->second;
+    while (!times.empty() && now - times.front() >= m_window) times.pop_front();
+    it = times.empty() ? m_issued.erase(it) : std::next(it);
+  }
+  auto& issued = m_issued[user_id];
+  if (static_cast<int>(issued.size()) >= m_codes_per_window) return std::nullopt;
+  issued.push_back(now);
+  std::string id = random_token();
+  m_pending[id] =
+      Pending{user_id, std::move(name_key), std::move(password_stamp), std::move(code), expires, 0};
   return id;
+}
+
+std::optional<std::string> PendingLogins::name_key_of(const std::string& id) {
+  std::lock_guard lock(m_mutex);
+  auto it = m_pending.find(id);
+  if (it == m_pending.end()) return std::nullopt;
+  return it->second.name_key;
 }
 
 PendingLogins::Check PendingLogins::verify(const std::string& id, const std::string& code,
                                            Clock::time_point now, int attempts) {
   std::lock_guard lock(m_mutex);
   auto it = m_pending.find(id);
-  if (it == m_pending.end()) return {Verdict::unknown, 0};
+  if (it == m_pending.end()) return {Verdict::unknown, 0, {}, {}};
   Pending& p = it->second;
+  Check check{Verdict::wrong, p.user_id, p.name_key, p.password_stamp};
   if (now >= p.expires) {
     m_pending.erase(it);
-    return {Verdict::expired, 0};
+    check.verdict = Verdict::expired;
+    return check;
   }
   bool right =
       code.size() == p.code.size() && sodium_memcmp(code.data(), p.code.data(), code.size()) == 0;
   if (right) {
-    auto user = p.user_id;
     m_pending.erase(it);
-    return {Verdict::accepted, user};
+    check.verdict = Verdict::accepted;
+    return check;
   }
   if (++p.wrong >= attempts) {
     m_pending.erase(it);
-    return {Verdict::too_many, 0};
+    check.verdict = Verdict::too_many;
   }
-  return {Verdict::wrong, 0};
+  return check;
+}
+
+void PendingLogins::drop_user(std::int64_t user_id) {
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    it = it->second.user_id == user_id ? m_pending.erase(it) : std::next(it);
+  }
 }
 
 void PendingLogins::drop(const std::string& id) {

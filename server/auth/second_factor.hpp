@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "server/clock.hpp"
@@ -18,32 +20,52 @@ namespace tevaro::auth {
 std::string new_code();
 
 // Logins that passed the password and wait for their code. In memory: a
-// restart asks the user to log in again.
+// restart asks the user to log in again. A user has one pending login at a
+// time, and gets at most `codes_per_window` codes within `window`.
 class PendingLogins {
  public:
   enum class Verdict { accepted, wrong, expired, unknown, too_many };
   struct Check {
     Verdict verdict = Verdict::unknown;
     std::int64_t user_id = 0;
+    std::string name_key;
+    // The password hash the login was begun with: a login begun before a
+    // password change must not finish after it.
+    std::string password_stamp;
   };
 
-  // Answers the pending-login id the client sends back with the code.
-  std::string begin(std::int64_t user_id, std::string code, Clock::time_point expires,
-                    Clock::time_point now);
+  PendingLogins(int codes_per_window = 10, std::chrono::seconds window = std::chrono::minutes(15))
+      : m_codes_per_window(codes_per_window), m_window(window) {}
+
+  // Answers the pending-login id the client sends back with the code, or
+  // nullopt when the user has been sent too many codes lately. An older
+  // pending login of the user ends.
+  std::optional<std::string> begin(std::int64_t user_id, std::string name_key,
+                                   std::string password_stamp, std::string code,
+                                   Clock::time_point expires, Clock::time_point now);
+  // The user name key of a pending login, nullopt when there is none.
+  std::optional<std::string> name_key_of(const std::string& id);
   // A right code is used up; an expired one and the last allowed wrong one
   // drop the pending login.
   Check verify(const std::string& id, const std::string& code, Clock::time_point now, int attempts);
   void drop(const std::string& id);
+  // Ends every pending login of the user (the password changed).
+  void drop_user(std::int64_t user_id);
 
  private:
   struct Pending {
     std::int64_t user_id;
+    std::string name_key;
+    std::string password_stamp;
     std::string code;
     Clock::time_point expires;
     int wrong = 0;
   };
+  int m_codes_per_window;
+  std::chrono::seconds m_window;
   std::mutex m_mutex;
   std::map<std::string, Pending> m_pending;
+  std::map<std::int64_t, std::deque<Clock::time_point>> m_issued;
 };
 
 // Sends a code to a user's delivery target.

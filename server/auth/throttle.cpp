@@ -39,9 +39,30 @@ void LoginThrottle::failed(const std::string& name_key, const std::string& addre
   m_addresses[address].push_back(now);
 }
 
-void LoginThrottle::succeeded(const std::string& name_key) {
+bool LoginThrottle::try_attempt(const std::string& name_key, const std::string& address) {
+  std::lock_guard lock(m_mutex);
+  auto now = m_clock.now();
+  prune_all(m_names, now);
+  prune_all(m_addresses, now);
+  auto& names = m_names[name_key];
+  auto& addresses = m_addresses[address];
+  prune(names, now);
+  prune(addresses, now);
+  if (static_cast<int>(names.size()) >= m_per_name ||
+      static_cast<int>(addresses.size()) >= m_per_address) {
+    return false;
+  }
+  names.push_back(now);
+  addresses.push_back(now);
+  return true;
+}
+
+void LoginThrottle::succeeded(const std::string& name_key, const std::string& address) {
   std::lock_guard lock(m_mutex);
   m_names.erase(name_key);
+  if (auto it = m_addresses.find(address); it != m_addresses.end() && !it->second.empty()) {
+    it->second.pop_back();
+  }
 }
 
 }  // namespace tevaro::auth

@@ -19,8 +19,13 @@ class LoginThrottle {
       : m_per_name(per_name), m_per_address(per_address), m_window(window), m_clock(clock) {}
 
   bool blocked(const std::string& name_key, const std::string& address);
+  // Checks and counts in one step: false when the name or the address is
+  // over its limit; otherwise the attempt is counted as failed until
+  // succeeded() takes it back, so simultaneous guesses cannot slip past.
+  bool try_attempt(const std::string& name_key, const std::string& address);
   void failed(const std::string& name_key, const std::string& address);
-  void succeeded(const std::string& name_key);
+  // Clears the name's failures and takes back one counted attempt of the address.
+  void succeeded(const std::string& name_key, const std::string& address);
 
  private:
   using Times = std::deque<Clock::time_point>;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/text.hpp"
 #include "server/http/json_body.hpp"
 
 namespace tevaro::auth {
@@ -17,30 +18,7 @@ const std::vector<std::string>& plant_roles() {
 }
 
 std::string name_key(std::string_view name) {
-  std::string in = http::trim(name);
-  std::string out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    auto c = static_cast<unsigned char>(in[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out.push_back(static_cast<char>(c - 'A' + 'a'));
-    } else if ((c == 0xD0 || c == 0xD2) && i + 1 < in.size()) {
-      // Two-byte Cyrillic capitals: U+0400..U+042F and Ґ (U+0490).
-      unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(in[i + 1]) & 0x3F);
-      if (cp >= 0x0410 && cp <= 0x042F)
-        cp += 0x20;
-      else if (cp >= 0x0400 && cp <= 0x040F)
-        cp += 0x50;
-      else if (cp == 0x0490)
-        cp = 0x0491;
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      ++i;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
+  return common::lower(http::trim(name));
 }
 
 void ensure_sodium() {

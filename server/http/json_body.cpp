@@ -1,29 +1,10 @@
 #include "server/http/json_body.hpp"
 
+#include "common/keys.hpp"
+
 namespace tevaro::http {
 
-namespace {
-
-std::string flip_first(std::string_view key) {
-  std::string out(key);
-  if (!out.empty()) {
-    char& c = out[0];
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-    else if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string lower_first(std::string_view key) {
-  std::string out(key);
-  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
-    out[0] = static_cast<char>(out[0] - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
+using common::flip_first;
 
 std::string trim(std::string_view text) {
   auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -91,23 +72,7 @@ std::optional<bool> JsonBody::flag(std::string_view key) const {
 }
 
 nlohmann::json normalise_keys(const nlohmann::json& value) {
-  if (value.is_array()) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& item : value) out.push_back(normalise_keys(item));
-    return out;
-  }
-  if (!value.is_object()) return value;
-  nlohmann::json out = nlohmann::json::object();
-  // Upper-case spellings first, so a lower-case duplicate overwrites them.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      const std::string& key = it.key();
-      bool starts_lower = key.empty() || !(key[0] >= 'A' && key[0] <= 'Z');
-      if ((pass == 0) == starts_lower) continue;
-      out[lower_first(key)] = normalise_keys(it.value());
-    }
-  }
-  return out;
+  return common::normalise_keys(value);
 }
 
 }  // namespace tevaro::http

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct Request {
   bool tls = false;
   std::map<std::string, std::string> params;  // decoded values of {name} pattern segments
   std::optional<SessionUser> user;
+  // Set once the router's admission (origin, session) let the request in;
+  // the server admits a request with a body before reading that body.
+  bool admitted = false;
 
   // First header of that name (any case), or "" when absent.
   std::string header(std::string_view name) const;
@@ -42,6 +46,9 @@ struct Response {
   std::string content_type;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // A body shared between answers (a cached static file); when set it is
+  // sent instead of `body` and never copied.
+  std::shared_ptr<const std::string> shared_body;
 
   Response& header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));

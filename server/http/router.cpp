@@ -79,13 +79,27 @@ bool Router::log_query(std::string_view method, std::string_view raw_path) const
   return !match.route || match.route->options.log_query;
 }
 
-Response Router::dispatch(Request& request) const {
-  auto match = find(request.method, request.path, &request.params);
+const RouteOptions* Router::options_of(std::string_view method, std::string_view raw_path) const {
+  auto match = find(method, raw_path, nullptr);
+  return match.route ? &match.route->options : nullptr;
+}
+
+std::optional<Response> Router::admit(Request& request) const {
+  const RouteOptions* route = options_of(request.method, request.path);
   if (m_pre_routing) {
-    if (auto refusal = m_pre_routing(request, match.route ? &match.route->options : nullptr)) {
-      return *refusal;
-    }
+    if (auto refusal = m_pre_routing(request, route)) return refusal;
+  } else if (!route || !route->public_route) {
+    return text(401, "Потрібен вхід у систему");
   }
+  request.admitted = true;
+  return std::nullopt;
+}
+
+Response Router::dispatch(Request& request) const {
+  if (!request.admitted) {
+    if (auto refusal = admit(request)) return *refusal;
+  }
+  auto match = find(request.method, request.path, &request.params);
   if (match.route) return match.route->handler(request);
   if (match.path_known) {
     std::string allow;

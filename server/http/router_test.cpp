@@ -11,8 +11,14 @@ Response named(std::string name) {
   return text(200, std::move(name));
 }
 
+// These tests are about matching: every request is let in.
+void admit_all(Router& router) {
+  router.set_pre_routing([](Request&, const RouteOptions*) { return std::optional<Response>{}; });
+}
+
 TEST(Router, MatchesPathsInAnyCaseAndPrefersLiteralSegments) {
   Router router;
+  admit_all(router);
   router.add("GET", "/api/Stock/materials", [](Request&) { return named("materials"); });
   router.add("GET", "/api/Orders/{id}",
              [](Request& r) { return named("order " + r.params["id"]); });
@@ -36,8 +42,47 @@ TEST(Router, MatchesPathsInAnyCaseAndPrefersLiteralSegments) {
   }
 }
 
+TEST(Router, RouteWithoutOptionsIsPrivate) {
+  bool reached = false;
+  auto handler = [&](Request&) {
+    reached = true;
+    return named("secret");
+  };
+  Router bare;
+  bare.add("GET", "/api/Secret", handler);
+  RouteOptions open;
+  open.public_route = true;
+  bare.add(
+      "GET", "/api/Open", [](Request&) { return named("open"); }, open);
+  Request r;
+  r.method = "GET";
+  r.path = "/api/Secret";
+  EXPECT_EQ(bare.dispatch(r).status, 401) << "no authentication installed: private stays closed";
+  EXPECT_FALSE(reached);
+  Request o;
+  o.method = "GET";
+  o.path = "/api/Open";
+  EXPECT_EQ(bare.dispatch(o).status, 200);
+
+  // The hook sees the route as private and its refusal is the answer.
+  Router guarded;
+  guarded.add("GET", "/api/Secret", handler);
+  std::optional<bool> seen_public;
+  guarded.set_pre_routing([&](Request&, const RouteOptions* route) -> std::optional<Response> {
+    seen_public = route && route->public_route;
+    return text(401, "no");
+  });
+  Request again;
+  again.method = "GET";
+  again.path = "/api/Secret";
+  EXPECT_EQ(guarded.dispatch(again).status, 401);
+  EXPECT_EQ(seen_public, false);
+  EXPECT_FALSE(reached);
+}
+
 TEST(Router, WrongMethodIs405WithAllow) {
   Router router;
+  admit_all(router);
   router.add("GET", "/api/Clients", [](Request&) { return named("list"); });
   Request r;
   r.method = "DELETE";

@@ -1,5 +1,7 @@
 #include "server/http/static_files.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -8,6 +10,16 @@
 namespace tevaro::http {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view trim_view(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
 
 StaticFiles::StaticFiles(fs::path root) : m_root(std::move(root)) {}
 
@@ -38,7 +50,73 @@ std::string_view content_type_for(const fs::path& file) {
   return "application/octet-stream";
 }
 
-Response StaticFiles::serve(std::string_view raw_rest, bool head_only) const {
+bool accepts_encoding(std::string_view header, std::string_view coding) {
+  bool star = false, listed = false, refused = false;
+  while (!header.empty()) {
+    auto comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    header = comma == std::string_view::npos ? std::string_view{} : header.substr(comma + 1);
+    auto semi = item.find(';');
+    std::string name = ascii_lower(trim_view(item.substr(0, semi)));
+    bool zero = false;
+    if (semi != std::string_view::npos) {
+      std::string params = ascii_lower(item.substr(semi + 1));
+      params.erase(std::remove(params.begin(), params.end(), ' '), params.end());
+      if (auto q = params.find("q="); q != std::string::npos) {
+        zero = std::strtod(params.c_str() + q + 2, nullptr) <= 0.0;
+      }
+    }
+    if (name == coding) {
+      listed = true;
+      refused = zero;
+    } else if (name == "*") {
+      star = !zero;
+    }
+  }
+  if (listed) return !refused;
+  return star;
+}
+
+bool content_hashed(std::string_view path) {
+  // assets/<base>-<8 characters of base64url>.<ext>, as the assembler names them.
+  if (path.rfind("assets/", 0) != 0) return false;
+  auto name = path.substr(path.rfind('/') + 1);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 9) return false;
+  auto hash = name.substr(dot - 8, 8);
+  if (name[dot - 9] != '-') return false;
+  for (char c : hash) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<const std::string> StaticFiles::load(const fs::path& file) const {
+  std::error_code ec;
+  auto time = fs::last_write_time(file, ec);
+  if (ec) return nullptr;
+  auto size = fs::file_size(file, ec);
+  if (ec) return nullptr;
+  {
+    std::lock_guard lock(m_mutex);
+    auto it = m_cache.find(file.native());
+    if (it != m_cache.end() && it->second.time == time && it->second.size == size) {
+      return it->second.bytes;
+    }
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  auto bytes = std::make_shared<const std::string>(std::move(buffer).str());
+  std::lock_guard lock(m_mutex);
+  m_cache[file.native()] = Cached{time, size, bytes};
+  return bytes;
+}
+
+Response StaticFiles::serve(std::string_view raw_rest, std::string_view accept_encoding) const {
   const Response not_found = text(404, "Не знайдено");
   // Resolved per request: the web UI may be built (or rebuilt) while the server runs.
   std::error_code ec;
@@ -60,8 +138,9 @@ Response StaticFiles::serve(std::string_view raw_rest, bool head_only) const {
     auto slash = rest.find('/');
     std::string_view part = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == ".." || part.find('\0') != std::string_view::npos ||
+    if (part.empty()) continue;
+    // Dotfiles (.env, .git) are never part of the UI; "." and ".." with them.
+    if (part.front() == '.' || part.find('\0') != std::string_view::npos ||
         part.find('\\') != std::string_view::npos || part.find(':') != std::string_view::npos) {
       return not_found;
     }
@@ -76,19 +155,41 @@ Response StaticFiles::serve(std::string_view raw_rest, bool head_only) const {
   auto root_text = root.native() + "/";
   if (resolved.native().compare(0, root_text.size(), root_text) != 0) return not_found;
 
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) return not_found;
   Response r;
   r.status = 200;
   r.content_type = std::string(content_type_for(resolved));
-  if (!head_only) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    r.body = std::move(buffer).str();
+  // A precompressed copy counts only when it is at least as new as the file.
+  // Pages are sent as they are: their policy hashes their inline scripts.
+  auto original_time = fs::last_write_time(resolved, ec);
+  bool page = r.content_type.rfind("text/html", 0) == 0;
+  for (auto [coding, suffix] : {std::pair{"br", ".br"}, std::pair{"gzip", ".gz"}}) {
+    if (page || !accepts_encoding(accept_encoding, coding)) continue;
+    fs::path variant = resolved;
+    variant += suffix;
+    std::error_code vec;
+    if (!fs::is_regular_file(variant, vec) || fs::last_write_time(variant, vec) < original_time) {
+      continue;
+    }
+    if (auto bytes = load(variant)) {
+      r.shared_body = std::move(bytes);
+      r.header("Content-Encoding", coding);
+      break;
+    }
   }
+  if (!r.shared_body) {
+    r.shared_body = load(resolved);
+    if (!r.shared_body) return not_found;
+  }
+  r.header("Vary", "Accept-Encoding");
   auto name = resolved.filename().string();
-  // The shell and the self-removing worker must always be fetched fresh.
-  if (name == "index.html" || name == "sw.js") r.header("Cache-Control", "no-cache");
+  auto relative_text = resolved.native().substr(root_text.size());
+  // The shell and the self-removing worker must always be fetched fresh; a
+  // hashed asset never changes under its name.
+  if (name == "index.html" || name == "sw.js") {
+    r.header("Cache-Control", "no-cache");
+  } else if (content_hashed(relative_text)) {
+    r.header("Cache-Control", "public, max-age=31536000, immutable");
+  }
   return r;
 }
 

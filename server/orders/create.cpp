@@ -1,7 +1,7 @@
 // Creating orders: numbering, the same order sent twice, forceUpdate.
 #include <algorithm>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "common/order_status.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"

@@ -3,7 +3,7 @@
 // client exchanges: plain Base64 of an image, or "PDF:" + Base64 of a PDF.
 #include <sodium.h>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/orders/order_rows.hpp"

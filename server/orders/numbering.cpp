@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "server/reference/family.hpp"
 
 namespace tevaro::orders {

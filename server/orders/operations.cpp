@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "common/order_status.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"

@@ -1,6 +1,6 @@
 #include "server/orders/order_rows.hpp"
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "common/order_status.hpp"
 
 namespace tevaro::orders {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "common/new_machine_profile.hpp"
 #include "server/reference/family.hpp"
-#include "ui/directories/new_machine_profile.hpp"
 
 namespace tevaro::reference {
 
@@ -299,7 +299,7 @@ void seed_dies(store::Tx& tx) {
 }  // namespace
 
 json new_machine_profile(const std::string& name, const std::string& category) {
-  return directories::new_machine_profile_record(name, category);
+  return common::new_machine_profile_record(name, category);
 }
 
 json first_machine_profile() {

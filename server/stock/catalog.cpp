@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "common/letter_case.hpp"
+#include "common/text.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/reference/family.hpp"

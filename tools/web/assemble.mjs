@@ -11,6 +11,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const r = (...parts) => path.join(root, ...parts);
@@ -113,6 +114,25 @@ export function fillShell(template, names) {
   return html;
 }
 
+// Precompressed copies beside the text-like files (name.gz, name.br): the
+// plant server sends the one the browser accepts instead of compressing per
+// request. The page shell stays as it is (it is small, and its security
+// policy hashes its inline scripts).
+const COMPRESSIBLE = /\.(js|mjs|css|svg|json|webmanifest|ttf|txt)$/;
+export function compressVariants(dir) {
+  for (const file of listFiles(dir, (name) => COMPRESSIBLE.test(name))) {
+    const bytes = fs.readFileSync(file);
+    if (bytes.length < 1024) continue;
+    fs.writeFileSync(`${file}.gz`, zlib.gzipSync(bytes, { level: 9 }));
+    fs.writeFileSync(
+      `${file}.br`,
+      zlib.brotliCompressSync(bytes, {
+        params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+      }),
+    );
+  }
+}
+
 function main() {
   const force = process.argv.includes("--force");
   const webRoomPresent = fs.existsSync(r("ui", "web", "CMakeLists.txt"));
@@ -180,6 +200,8 @@ function main() {
   for (const [name, src] of optionalCopies) {
     if (fs.existsSync(src)) fs.copyFileSync(src, path.join(staging, name));
   }
+
+  compressVariants(staging);
 
   fs.rmSync(DIST, { recursive: true, force: true });
   fs.renameSync(staging, DIST);

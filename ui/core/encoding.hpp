@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.hpp"
 #include "ui/core/ports.hpp"
 
 namespace ui {
@@ -23,8 +24,8 @@ std::optional<Bytes> base64_decode(std::string_view text);
 std::optional<std::string> uri_encode_component(std::string_view text);
 
 // UTF-8 code points; invalid sequences yield U+FFFD per bad byte.
-std::vector<char32_t> utf8_decode(std::string_view text);
-std::string utf8_encode(char32_t cp);
-bool is_valid_utf8(std::string_view text);
+using common::is_valid_utf8;
+using common::utf8_decode;
+using common::utf8_encode;
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/calendar.hpp"
 #include "ui/core/json.hpp"
 
 namespace ui {
@@ -188,27 +189,12 @@ Date date_of(const LocalDateTime& t) {
 }
 
 std::int64_t days_from_civil(const Date& d) {
-  // Howard Hinnant's civil-days algorithm.
-  std::int64_t y = d.year - (d.month <= 2 ? 1 : 0);
-  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  std::int64_t yoe = y - era * 400;
-  std::int64_t mp = (d.month + 9) % 12;
-  std::int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
-  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  return common::Date{d.year, d.month, d.day}.days();
 }
 
 Date civil_from_days(std::int64_t z) {
-  z += 719468;
-  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t y = yoe + era * 400;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return Date{static_cast<int>(y + (m <= 2 ? 1 : 0)), m, d};
+  auto c = common::Date::from_days(z);
+  return Date{c.year, c.month, c.day};
 }
 
 Date add_days(const Date& d, int days) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/numbers.hpp"
+#include "common/keys.hpp"
 #include "ui/core/format.hpp"
 
 namespace ui {
@@ -27,9 +28,7 @@ const Json* jget_exact(const Json& rec, std::string_view key) {
 const Json* jget(const Json& rec, std::string_view key) {
   if (const Json* v = jget_exact(rec, key)) return v;
   if (key.empty() || !std::islower(static_cast<unsigned char>(key[0]))) return nullptr;
-  std::string upper(key);
-  upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
-  return jget_exact(rec, upper);
+  return jget_exact(rec, common::upper_first(key));
 }
 
 bool jhas(const Json& rec, std::string_view key) {

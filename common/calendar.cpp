@@ -1,9 +1,9 @@
-#include "server/calendar.hpp"
+#include "common/calendar.hpp"
 
 #include <cstdio>
 #include <ctime>
 
-namespace tevaro {
+namespace common {
 
 // Civil-from-days and back, proleptic Gregorian (H. Hinnant's algorithms).
 std::int64_t Date::days() const {
@@ -108,4 +108,4 @@ std::optional<Date> parse_iso_date(std::string_view t) {
   return checked(y, m, d);
 }
 
-}  // namespace tevaro
+}  // namespace common

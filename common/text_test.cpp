@@ -1,4 +1,4 @@
-#include "ui/core/text.hpp"
+#include "common/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@ TEST(Text, LowerCoversLatinAndUkrainianLetters) {
       {"digits and marks kept", "BOPP / 0.205", "bopp / 0.205"},
       {"not utf-8 keeps bytes", "AB\xff", "ab\xff"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ui::lower(c.in), c.out) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(common::lower(c.in), c.out) << c.name;
 }
 
 TEST(Text, FirstLetterUpperAndTrim) {
-  EXPECT_EQ(ui::first_letter_upper("олена"), "О");
-  EXPECT_EQ(ui::first_letter_upper("ґава"), "Ґ");
-  EXPECT_EQ(ui::first_letter_upper("ivan"), "I");
-  EXPECT_EQ(ui::first_letter_upper(""), "");
-  EXPECT_EQ(ui::trim("  фарба \t"), "фарба");
-  EXPECT_EQ(ui::trim("   "), "");
+  EXPECT_EQ(common::first_letter_upper("олена"), "О");
+  EXPECT_EQ(common::first_letter_upper("ґава"), "Ґ");
+  EXPECT_EQ(common::first_letter_upper("ivan"), "I");
+  EXPECT_EQ(common::first_letter_upper(""), "");
+  EXPECT_EQ(common::trim("  фарба \t"), "фарба");
+  EXPECT_EQ(common::trim("   "), "");
 }
 
 }  // namespace

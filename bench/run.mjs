@@ -9,7 +9,8 @@
 // plant (TEVARO_BENCH_ORIGIN, TEVARO_BENCH_USER, TEVARO_BENCH_PASSWORD in its
 // environment); each line of its stdout that is a JSON object
 // {"name": ..., "value": ..., "unit": ...} becomes a row.
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFile, spawnSync } from "node:child_process";
+import { promisify } from "node:util";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -85,20 +86,25 @@ async function seed(origin, cookie, count) {
   return list;
 }
 
-function wrk(url, { cookie, connections, script }) {
+// Asynchronous on purpose: the plant's console goes through this process, and
+// a blocked event loop would stop draining it and stall the server.
+async function wrk(url, { cookie, connections, script }) {
   const args = ["-t4", `-c${connections}`, `-d${WRK_SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`];
   if (script) args.push("-s", script);
   args.push(url);
-  const out = execFileSync("wrk", args, { encoding: "utf8" });
+  const { stdout: out } = await promisify(execFile)("wrk", args, { encoding: "utf8" });
   const rps = Number(out.match(/Requests\/sec:\s+([\d.]+)/)[1]);
   const toMs = (text) => {
-    const [, number, unit] = text.match(/([\d.]+)(us|ms|s)/);
-    return Number(number) * (unit === "us" ? 0.001 : unit === "s" ? 1000 : 1);
+    const m = text.match(/^([\d.]+)(us|ms|s|m)$/);
+    if (!m) throw new Error(`wrk ${url}: unreadable latency "${text}"\n${out}`);
+    return Number(m[1]) * { us: 0.001, ms: 1, s: 1000, m: 60000 }[m[2]];
   };
   const p50 = toMs(out.match(/50%\s+(\S+)/)[1]);
   const p99 = toMs(out.match(/99%\s+(\S+)/)[1]);
   const errors = out.match(/Non-2xx or 3xx responses:\s+(\d+)/);
   if (errors) throw new Error(`wrk ${url}: ${errors[1]} refused answers\n${out}`);
+  const socket = out.match(/Socket errors:.*/);
+  if (socket) throw new Error(`wrk ${url}: ${socket[0]}\n${out}`);
   return { rps, p50, p99 };
 }
 
@@ -120,7 +126,7 @@ async function serverLoad(plant, cookie, count, work, between) {
   ];
   for (const [name, route, connections, script, note] of cases) {
     if (script) await between();
-    const r = wrk(`${plant.origin}${route}`, { cookie, connections, script });
+    const r = await wrk(`${plant.origin}${route}`, { cookie, connections, script });
     row(group, `${name}: requests`, round(r.rps, 0), "req/s", note);
     row(group, `${name}: latency p50 / p99`, `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms");
   }
@@ -237,14 +243,15 @@ function nativeBenchmarks() {
 
 // ---------------------------------------------------------------- other benchmark scripts
 
-function benchScripts(origin) {
+async function benchScripts(origin) {
   const scripts = fs.readdirSync(path.join(ROOT, "bench")).filter((f) => f.endsWith(".bench.mjs")).sort();
   for (const script of scripts) {
-    const out = spawnSync(process.execPath, [path.join(ROOT, "bench", script)], {
+    // Asynchronous, like wrk: the plant's console must keep draining.
+    const out = await promisify(execFile)(process.execPath, [path.join(ROOT, "bench", script)], {
       encoding: "utf8",
+      maxBuffer: 64 * 1024 * 1024,
       env: { ...process.env, TEVARO_BENCH_ORIGIN: origin, TEVARO_BENCH_USER: USER, TEVARO_BENCH_PASSWORD: PASSWORD },
     });
-    if (out.status !== 0) throw new Error(`bench/${script} failed:\n${out.stdout}${out.stderr}`);
     for (const line of out.stdout.split("\n")) {
       try {
         const r = JSON.parse(line);
@@ -288,7 +295,7 @@ async function main() {
         const cookie = await logIn(plant.origin);
         await serverLoad(plant, cookie, count, work, async () => {
           if (count === SIZES[0]) await uiTimings(plant.origin);
-          else benchScripts(plant.origin);
+          else await benchScripts(plant.origin);
         });
       } finally {
         await plant.stop();

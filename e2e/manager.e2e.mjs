@@ -4,7 +4,7 @@
 // figures is printed (a measurement, not a check).
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+import { notBuilt, openAs, startServer } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "manager-e2e-password";
 
@@ -16,15 +16,7 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
 
   before(async () => {
     server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("dialog", (dialog) => dialog.accept());
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("manager");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-tab="manager"]').click();
+    ({ browser, context, page } = await openAs(server, { user: "manager", password: PASSWORD, tab: "manager" }));
     await page.getByText("Розрахунок собівартості").waitFor({ timeout: 15000 });
   });
 

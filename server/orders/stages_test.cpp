@@ -102,9 +102,6 @@ TEST(OrderRoad, RefusalNamesBothStatusesAndChangesNothing) {
 
 TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
   Plant p;
-  // The road alone: the warehouse would refuse these made-up rolls (its
-  // booking of real ones is tested with the stock family).
-  hooks().on_print_finished("stock", nullptr);
   struct Case {
     int post, slit;
     const char* next;
@@ -122,13 +119,14 @@ TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
     json started = p.get(id);
     EXPECT_TRUE(started["printStartTime"].is_string()) << c.next;
     auto a = put(p.c, order_path(id, "finish-print"),
-                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4,
+                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4, "ConsumedRolls": [],
                       "Shift": {"OperatorName": "Коваленко", "ShiftNo": 2}})");
     ASSERT_EQ(a.status, 200) << a.body;
     json done = a.json();
     EXPECT_EQ(done["orderStatus"], c.next);
     EXPECT_EQ(done["printFacts"]["FactMeters"], 1302.4) << "facts kept with their keys as sent";
     EXPECT_EQ(done["printFacts"]["Shift"]["OperatorName"], "Коваленко") << "nested keys too";
+    EXPECT_TRUE(done["printFacts"]["ConsumedRolls"].is_array());
     EXPECT_TRUE(done["printFinishTime"].is_string());
     EXPECT_EQ(done["completedDate"].is_null(), std::string(c.next) != "Готово") << c.next;
   }
@@ -256,8 +254,7 @@ TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
   auto log = std::make_shared<HookLog>();
   {
     Plant p;
-    // Only this test's listeners: the stock family's own would book real rolls.
-    hooks().clear();
+    // Beside the stock family's own listeners, which book nothing here (no rolls sent).
     hooks().on_materials_set(
         "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
           log->events.push_back("reserve " + e.order["orderNumber"].get<std::string>() +

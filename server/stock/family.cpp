@@ -63,12 +63,20 @@ CREATE TABLE stock_recipe_components (
   PRIMARY KEY (recipe_id, position));
 )sql";
 
+// Every balance is a replay of the history in booking order: an index that
+// holds what the replay reads spares a table look-up per entry.
+constexpr const char* kReplayIndex = R"sql(
+DROP INDEX stock_history_material;
+CREATE INDEX stock_history_replay
+  ON stock_history (material_id, operation_date, id, operation_type, quantity, price);
+)sql";
+
 }  // namespace
 
 Family family() {
   Family f;
   f.name = "stock";
-  f.migrations = {{1, kSchema}};
+  f.migrations = {{1, kSchema}, {2, kReplayIndex}};
   f.install = [](Context& ctx) {
     reference::set_material_figures(fill_figures);
     plug_into_orders(ctx.clock);

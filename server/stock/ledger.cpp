@@ -101,8 +101,21 @@ json history_entry(store::Statement& s) {
 
 std::map<std::int64_t, Figures> all_figures(store::Connection& db) {
   std::map<std::int64_t, Replay> replays;
-  auto s = db.query(std::string(kReplayColumns) + "ORDER BY material_id, operation_date, id");
-  while (s.step()) replays[s.integer(0)].apply(s.text(1), s.real(2), s.real(3), s.text(4));
+  // Dates only order the rows here: they are not read out.
+  auto s = db.query(
+      "SELECT material_id, operation_type, quantity, price FROM stock_history "
+      "ORDER BY material_id, operation_date, id");
+  static const std::string no_date;
+  Replay* current = nullptr;
+  std::int64_t current_id = 0;
+  while (s.step()) {
+    std::int64_t id = s.integer(0);
+    if (!current || id != current_id) {
+      current = &replays[id];
+      current_id = id;
+    }
+    current->apply(s.text(1), s.real(2), s.real(3), no_date);
+  }
   std::map<std::int64_t, Figures> out;
   for (auto& [id, r] : replays) out[id] = r.figures;
   return out;

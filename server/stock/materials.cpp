@@ -1,5 +1,7 @@
 #include "server/stock/materials.hpp"
 
+#include <map>
+
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/reference/family.hpp"
@@ -17,7 +19,16 @@ using nlohmann::json;
 }  // namespace
 
 void fill_figures(store::Connection& db, std::vector<json>& materials) {
-  auto figures = all_figures(db);
+  // One card (a read, a create, an edit) replays its own history only.
+  std::map<std::int64_t, Figures> figures;
+  if (materials.size() <= 8) {
+    for (const auto& m : materials) {
+      auto id = m["id"].get<std::int64_t>();
+      figures[id] = figures_of(db, id);
+    }
+  } else {
+    figures = all_figures(db);
+  }
   auto reserved = reserved_by_material(db);
   for (auto& m : materials) {
     auto id = m["id"].get<std::int64_t>();

@@ -91,7 +91,7 @@ class FinanceTab final : public RecordsTab {
         .child(widgets::number_field(f, "Ціна електрики за кВт/год (грн)", "electricityPriceKwh",
                                      rule_of("electricityPriceKwh"),
                                      widgets::FieldOptions().require().hint("Наприклад: 7,20")))
-        .child(widgets::dialog_error(f.save_error()))
+        .child(ui::el("div").child(widgets::dialog_error(f.save_error())))
         .child(ui::el("button")
                    .attr("type", "submit")
                    .disabled(m_saving)

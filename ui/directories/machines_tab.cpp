@@ -58,8 +58,8 @@ class MachinesTab final : public RecordsTab {
   std::string collection() const override { return "/api/MachineProfiles"; }
   const char* noun() const override { return "Верстат"; }
   Json new_record() const override { return new_machine_profile(machine_category(m_subtab)); }
-  bool passes(const Json& rec, const std::string& needle) const override {
-    return passes_search("machines", rec, needle, machine_category(m_subtab));
+  bool listed(const Json& rec) const override {
+    return listed_in("machines", rec, machine_category(m_subtab));
   }
 
   ui::Node subtabs() const override {

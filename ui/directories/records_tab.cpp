@@ -12,15 +12,13 @@ RecordsTab::RecordsTab(TabContext& ctx) : m_ctx(ctx), m_loader(ctx.server, &ctx.
 
 RecordsTab::~RecordsTab() = default;
 
-bool RecordsTab::passes(const Json& rec, const std::string& needle) const {
-  return passes_search(id(), rec, needle);
-}
-
 void RecordsTab::select_subtab(std::string subtab, bool reload) {
   m_subtab = std::move(subtab);
   m_viewport.reset();
   if (reload) {
     m_rows.clear();  // the rows of the other list
+    ++m_rows_version;
+    m_search_texts.clear();
     load();
   } else
     invalidate();
@@ -36,7 +34,12 @@ void RecordsTab::load() {
 void RecordsTab::take_answer(const Json& answer) {
   if (!answer.is_array()) return m_loader.fail(frame::kMalformedAnswer);
   m_rows = answer.get<std::vector<Json>>();
+  ++m_rows_version;
   loaded();
+  // Lower-cased once here, not for every row on every keystroke.
+  m_search_texts.clear();
+  m_search_texts.reserve(m_rows.size());
+  for (const auto& r : m_rows) m_search_texts.push_back(search_text(id(), r));
 }
 
 // ---------------------------------------------------------------- saving
@@ -117,11 +120,24 @@ void RecordsTab::remove(const std::string& row_id) {
 // ---------------------------------------------------------------- view
 
 std::vector<const Json*> RecordsTab::visible_rows() const {
+  std::string key = m_ctx.search + '\x1f' + m_sort.key +
+                    (m_sort.descending ? "\x1f"
+                                         "1"
+                                       : "\x1f"
+                                         "0") +
+                    '\x1f' + m_subtab;
+  if (m_visible_rows == m_rows_version && m_visible_for == key) return m_visible;
   std::vector<const Json*> out;
   out.reserve(m_rows.size());
   std::string needle = lower(m_ctx.search);
-  for (const auto& rec : m_rows)
-    if (passes(rec, needle)) out.push_back(&rec);
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const Json& rec = m_rows[i];
+    if (!listed(rec)) continue;
+    if (!needle.empty() &&
+        (i >= m_search_texts.size() || m_search_texts[i].find(needle) == std::string::npos))
+      continue;
+    out.push_back(&rec);
+  }
   if (!m_sort.key.empty()) {
     const std::string& key = m_sort.key;
     bool desc = m_sort.descending;
@@ -130,6 +146,9 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
       return desc ? c > 0 : c < 0;
     });
   }
+  m_visible = out;
+  m_visible_for = std::move(key);
+  m_visible_rows = m_rows_version;
   return out;
 }
 

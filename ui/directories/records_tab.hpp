@@ -76,7 +76,8 @@ class RecordsTab : public ui::Component {
   // The list's answer (a JSON array for a list tab; the constants take an
   // object instead).
   virtual void take_answer(const Json& answer);
-  virtual bool passes(const Json& rec, const std::string& needle) const;
+  // Whether a loaded row belongs in the list whatever the search says.
+  virtual bool listed(const Json& rec) const { return listed_in(id(), rec); }
   // The body when the tab has no list (the constants form).
   virtual ui::Node panel() const { return ui::none(); }
   // A change of sub-tab: a tab that lists another collection reloads.
@@ -117,6 +118,14 @@ class RecordsTab : public ui::Component {
 
  private:
   std::vector<const Json*> visible_rows() const;
+  std::vector<std::string> m_search_texts;  // search_text() of each row, made at load
+  // The rows in display order, kept while the rows, search, sort and
+  // sub-tab stay the same: a redraw for anything else (the clock, a
+  // dialog, a typed field) does not filter and sort 10 000 rows again.
+  mutable std::vector<const Json*> m_visible;
+  mutable std::string m_visible_for;
+  mutable unsigned m_visible_rows = 0;
+  unsigned m_rows_version = 1;
   ui::Node body_view() const;
   ui::Node dialog_view() const;
   const Json* find_row(const std::string& id) const;

@@ -87,6 +87,29 @@ void sort_rows(std::vector<Json>& rows, std::string_view key, bool descending) {
   });
 }
 
+std::string search_text(std::string_view tab, const Json& rec) {
+  std::vector<const char*> keys;
+  if (tab == "clients") keys = {"name", "clientCode", "contactPerson"};
+  if (tab == "dies") keys = {"name", "z", "orderName"};
+  if (tab == "materials") keys = {"name", "category", "subCategory"};
+  if (tab == "aniloxes") keys = {"lineature", "comment"};
+  if (tab == "employees") keys = {"name", "position"};
+  if (tab == "machines") keys = {"machineName"};
+  std::string text;
+  for (const char* key : keys) {
+    // A separator no needle holds, so a match never spans two fields.
+    if (!text.empty()) text += '\x1f';
+    text += lower(value_text(ui::jget(rec, key)));
+  }
+  return text;
+}
+
+bool listed_in(std::string_view tab, const Json& rec, std::string_view machine_category) {
+  if (tab == "materials") return !is_width_variant(ui::jtext(rec, "name"));
+  if (tab == "machines") return category_of_profile(rec) == machine_category;
+  return true;
+}
+
 bool passes_search(std::string_view tab, const Json& rec, std::string_view needle,
                    std::string_view machine_category) {
   auto has = [&](std::string_view key) {

@@ -46,8 +46,9 @@ ui::Node dialog(Dialog d) {
               "shadow-2xl")
           .cls(d.width)
           .child(std::move(header))
-          .child(d.error.empty() ? ui::none()
-                                 : ui::el("div").cls("px-6 pt-4").child(dialog_error(d.error)))
+          // The error's place is always there, so its coming and going never
+          // rebuilds the body (and the focused control with it).
+          .child(ui::el("div").cls_if(!d.error.empty(), "px-6 pt-4").child(dialog_error(d.error)))
           .child(std::move(d.body));
   if (closable)
     panel.on_keydown([close = d.close](const ui::Event& e) {

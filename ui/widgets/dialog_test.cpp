@@ -115,3 +115,20 @@ TEST(Dialog, ErrorIsShownInsideTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dialog, AnErrorAppearingKeepsTheFocusedControl) {
+  Harness h;
+  auto& page = h.mount<Page>(true);
+  h.click_text("Додати");
+  h.click(h.find_text("Зберегти запис"));
+  auto focused = h.dom.focused_element();
+  ASSERT_EQ(focused.text(), "Зберегти запис");
+  page.error = "Помилка: сервер недоступний";
+  h.app().request_render();
+  h.settle();
+  EXPECT_EQ(h.dom.focused_element(), focused) << "the body is patched, not rebuilt";
+}
+
+}  // namespace

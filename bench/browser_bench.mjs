@@ -96,6 +96,7 @@ async function main() {
     for (let i = 0; i < ROUNDS; ++i) keys.push(await timed(page, typeInSearch, needles[i % needles.length]));
     await timed(page, typeInSearch, "");
     results.keystrokeMedianMs = median(keys);
+    console.error(`keystroke: ${keys.map((k) => k.toFixed(1)).join(" ")}`);
 
     const dialogs = [];
     for (let i = 0; i < ROUNDS; ++i) {
@@ -103,6 +104,7 @@ async function main() {
       await timed(page, clickByText, "Скасувати");
     }
     results.openDialogMedianMs = median(dialogs);
+    console.error(`open dialog: ${dialogs.map((k) => k.toFixed(1)).join(" ")}`);
 
     const currency = [];
     const badge = page.locator('[data-part="rate-badge"]');
@@ -111,6 +113,7 @@ async function main() {
       for (let i = 0; i < ROUNDS; ++i)
         currency.push(await timed(page, clickByText, i % 2 ? "USD" : "EUR"));
       results.switchCurrencyMedianMs = median(currency);
+      console.error(`switch currency: ${currency.map((k) => k.toFixed(1)).join(" ")}`);
     } else {
       results.switchCurrencyMedianMs = null;
       void badge;
@@ -124,7 +127,9 @@ async function main() {
       tabs.push(await timed(page, clickByText, "Анілокси"));
       const t0 = Date.now();
       await timed(page, clickByText, "Клієнти");
-      await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: WAIT_MS });
+      await page.waitForFunction(() => document.querySelector("tbody tr")?.textContent.includes("ТОВ Клієнт"), null, {
+        timeout: WAIT_MS,
+      });
       reload.push(Date.now() - t0);
     }
     results.switchTabMedianMs = median(tabs);

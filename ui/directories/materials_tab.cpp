@@ -129,6 +129,10 @@ class MaterialsTab final : public RecordsTab {
         .child(subcategory_field())
         .child(unit_field())
         .child(widgets::number_field(f, "Товщина (мкм)", "thickness", rule_of("thickness")))
+        // A film's own density weighs it; without one its family's is used.
+        .child(is_film(ui::jtext(f.record, "category"))
+                   ? widgets::number_field(f, "Щільність (г/см³)", "density", rule_of("density"))
+                   : ui::Node())
         .child(ui::el("div").cls("md:col-span-2").child(price_field()))
         .child(widgets::number_field(f, "Мінімальний залишок (критичний поріг)", "minQuantity",
                                      rule_of("minQuantity"), FieldOptions().require()));
@@ -215,6 +219,11 @@ class MaterialsTab final : public RecordsTab {
                   t.invalidate();
                 }))
                 .text(texts::kCancel));
+  }
+
+  static bool is_film(const std::string& category) {
+    return category.find("BOPP") != std::string::npos ||
+           category.find("BOPET") != std::string::npos;
   }
 
   ui::Node category_field() const {

@@ -268,6 +268,8 @@ common::NumberRule rule_of(std::string_view key) {
       {"hourlyRate", {0, 100000, false}},
       // Materials: whole micrometres; a price in its currency per unit.
       {"thickness", {0, 10000, true}},
+      // Films: g/cm³ (plastics lie between about 0.8 and 2).
+      {"density", {0, 30, false}},
       {"originalPrice", {0, 10000000, false}},
       {"minQuantity", {0, 1000000000, false}},
       // Machine profiles.

@@ -83,10 +83,28 @@ void LoginScreen::submit_code() {
     invalidate();
     if (auto error = answer_error(r, "Невірний код підтвердження.")) {
       m_error = *error;
+      // 429: the server dropped the pending login after too many wrong
+      // codes, so no code can succeed any more: back to the first step,
+      // with the server's text, the user name kept for the next try.
+      if (r.status() == 429) restart_login();
       return;
     }
     if (m_done) m_done(user, ui::jtext(r.json(), "role"));
   }));
+}
+
+void LoginScreen::restart_login() {
+  m_second_step = false;
+  m_code.clear();
+  m_password.clear();
+  m_session_id.clear();
+}
+
+std::string digits_only(const std::string& typed, std::size_t limit) {
+  std::string out;
+  for (char c : typed)
+    if (c >= '0' && c <= '9' && out.size() < limit) out += c;
+  return out;
 }
 
 void LoginScreen::back_to_login() {
@@ -117,6 +135,8 @@ ui::Node LoginScreen::field(const char* id, const char* label, const char* type,
               .attr("autocomplete",
                     std::string(type) == "password" ? "current-password" : "username")
               .flag("required", true)
+              // The cursor starts in the first field.
+              .flag("autofocus", std::string(id) == "login-user")
               .cls("w-full rounded-xl border border-slate-700 bg-slate-900/60 px-4 py-3 text-white "
                    "placeholder-slate-500 outline-none transition focus:border-blue-500 "
                    "focus:ring-2 "
@@ -175,6 +195,7 @@ ui::Node LoginScreen::view() const {
                            .attr("maxlength", "6")
                            .attr("placeholder", "000000")
                            .flag("required", true)
+                           .flag("autofocus", true)
                            .cls("w-full rounded-xl border border-slate-700 bg-slate-900/60 px-4 "
                                 "py-3 text-center "
                                 "font-mono text-2xl tracking-[0.5em] text-white "
@@ -182,8 +203,11 @@ ui::Node LoginScreen::view() const {
                                 "focus:border-blue-500 focus:ring-2 focus:ring-blue-500/30")
                            .value(m_code)
                            .disabled(m_submitting)
-                           .on_input(self.bind(
-                               [](LoginScreen& s, const ui::Event& e) { s.m_code = e.value; }))))
+                           .on_input(self.bind([](LoginScreen& s, const ui::Event& e) {
+                             // Digits only: a letter or a pasted space never reaches the code.
+                             s.m_code = digits_only(e.value, kCodeLength);
+                             s.invalidate();
+                           }))))
         .child(submit_button("Підтвердити вхід", "Перевірка коду...", m_submitting))
         .child(ui::el("button")
                    .attr("type", "button")

@@ -128,7 +128,14 @@ class Root final : public ui::Component {
     m_active_tab = "dashboard";
     m_stage = Stage::none;
     m_server.set_watcher([this](int status) {
-      if (status == 401 || status == 403) compromise();
+      // 401 is the server saying the session is over (expiry, a password
+      // change, a logout elsewhere): nothing was tampered with, so the user
+      // simply logs in again. The alarm is for what the client cannot
+      // explain: a refused origin (403) or an altered stored login.
+      if (status == 401)
+        end_session_quietly();
+      else if (status == 403)
+        compromise();
     });
     m_integrity_timer = m_ports.timers.set_interval(kIntegrityMs, m_life.bind([this] {
       if (!stored_login_intact(m_ports.prefs)) compromise();
@@ -147,11 +154,21 @@ class Root final : public ui::Component {
     invalidate();
   }
 
+  void end_session_quietly() {
+    if (m_end_timer) return;
+    // Not inside the answer's own callback: the workspace that asked goes away.
+    m_end_timer = m_ports.timers.set_timeout(0, m_life.bind([this] {
+      m_end_timer = 0;
+      logout();
+    }));
+  }
+
   void stop_watch() {
     m_server.clear_watcher();
     m_ports.timers.cancel(m_integrity_timer);
     m_ports.timers.cancel(m_logout_timer);
-    m_integrity_timer = m_logout_timer = 0;
+    m_ports.timers.cancel(m_end_timer);
+    m_integrity_timer = m_logout_timer = m_end_timer = 0;
   }
 
   void logout() {
@@ -329,6 +346,7 @@ class Root final : public ui::Component {
   ui::TimerId m_reach_timer = 0;
   ui::TimerId m_integrity_timer = 0;
   ui::TimerId m_logout_timer = 0;
+  ui::TimerId m_end_timer = 0;
   ui::TimerId m_refresh_timer = 0;
   ui::RequestId m_reach_request = 0;
   ui::Handle<Root> m_self = handle(this);

@@ -320,8 +320,8 @@ TEST_F(DirectoriesTest, LeavingWhileTheRateRequestIsOutCallsNothingBack) {
 
 TEST_F(DirectoriesTest, DestroyedWhileEveryRequestIsHeld) {
   // Every tab, left while each of its requests is still out.
-  for (const char* tab :
-       {"clients", "dies", "materials", "aniloxes", "employees", "machines", "finance"}) {
+  for (const char* tab : {"clients", "/api/Clients", "dies", "materials", "aniloxes", "employees",
+                          "machines", "finance"}) {
     ui::testing::Harness hh;
     frame::Server s(hh.http, std::string("http://plant"));
     for (const char* path : {"/api/Clients", "/api/Employees", "/api/Materials", "/api/Aniloxes",
@@ -373,24 +373,28 @@ TEST_F(DirectoriesTest, RefusedSaveIsReadableInsideTheDialogUntilTheUserActs) {
 TEST_F(DirectoriesTest, EveryKindOfNumberFieldReadsTheCommaAndRefusesOutOfRange) {
   struct Case {
     const char* tab;
+    const char* collection;
     const char* label;
     const char* typed;
     const char* key;
     ui::Json sent;      // null: the save is refused at the field
     const char* error;  // shown at the field when refused
   } cases[] = {
-      {"aniloxes", "Краскоперенос / Об'єм (cm³/m²)", "4,2", "volume", 4.2, ""},
-      {"aniloxes", "Лініатура (l/cm)", "360,7", "lineature", 360, ""},
-      {"aniloxes", "Лініатура (l/cm)", "-5", "lineature", nullptr, "Значення має бути не менше 1"},
-      {"employees", "Погодинна ставка (грн/год)", "7,5", "hourlyRate", 7.5, ""},
-      {"employees", "Погодинна ставка (грн/год)", "-120", "hourlyRate", nullptr,
+      {"aniloxes", "/api/Aniloxes", "Краскоперенос / Об'єм (cm³/m²)", "4,2", "volume", 4.2, ""},
+      {"aniloxes", "/api/Aniloxes", "Лініатура (l/cm)", "360,7", "lineature", 360, ""},
+      {"aniloxes", "/api/Aniloxes", "Лініатура (l/cm)", "-5", "lineature", nullptr,
+       "Значення має бути не менше 1"},
+      {"employees", "/api/Employees", "Погодинна ставка (грн/год)", "7,5", "hourlyRate", 7.5, ""},
+      {"employees", "/api/Employees", "Погодинна ставка (грн/год)", "-120", "hourlyRate", nullptr,
        "Значення має бути не менше 0"},
-      {"employees", "Погодинна ставка (грн/год)", "сто", "hourlyRate", nullptr, "Введіть число"},
-      {"clients", "Код клієнта (ID)", "-3", "clientCode", nullptr, "Значення має бути не менше 1"},
-      {"materials", "Ціна за од.", "1e300", "originalPrice", nullptr,
+      {"employees", "/api/Employees", "Погодинна ставка (грн/год)", "сто", "hourlyRate", nullptr,
+       "Введіть число"},
+      {"clients", "/api/Clients", "Код клієнта (ID)", "-3", "clientCode", nullptr,
+       "Значення має бути не менше 1"},
+      {"materials", "/api/Materials", "Ціна за од.", "1e300", "originalPrice", nullptr,
        "Значення має бути не більше 10000000"},
-      {"machines", "Швидкість роботи (м/хв)", "99999999999999999999", "printSpeedMMin", nullptr,
-       "Значення має бути не більше 1000"},
+      {"machines", "/api/MachineProfiles", "Швидкість роботи (м/хв)", "99999999999999999999",
+       "printSpeedMMin", nullptr, "Значення має бути не більше 1000"},
   };
   for (const auto& c : cases) {
     ui::testing::Harness hh;
@@ -398,18 +402,12 @@ TEST_F(DirectoriesTest, EveryKindOfNumberFieldReadsTheCommaAndRefusesOutOfRange)
     for (const char* path : {"/api/Clients", "/api/Employees", "/api/Materials", "/api/Aniloxes",
                              "/api/MachineProfiles"})
       hh.http.answer("GET", path, 200, "[]");
-    hh.http.answer("POST",
-                   std::string("/api/") + (std::string(c.tab) == "clients"     ? "Clients"
-                                           : std::string(c.tab) == "aniloxes"  ? "Aniloxes"
-                                           : std::string(c.tab) == "employees" ? "Employees"
-                                           : std::string(c.tab) == "materials" ? "Materials"
-                                                                               : "MachineProfiles"),
-                   201, "{}");
+    hh.http.answer("POST", c.collection, 201, "{}");
     hh.prefs.set(directories::kActiveTabPref, c.tab);
     hh.mount<directories::Directories>(hh.ports, s);
     hh.click_text("Додати");
     hh.type_label(c.label, c.typed);
-    // Fill what else is required so the browser would submit.
+    // Submitted as the form's own event: the required fields need no filling.
     hh.submit(hh.dom.by_role("dialog").front().children().back());
     std::size_t posts = 0;
     ui::Json body;

@@ -346,7 +346,9 @@ struct StageProbe final : ui::Component {
             m_self.bind([](StageProbe& p) { p.m_ctx.report_stage(frame::Stage::print); })))
         .child(ui::el("button").text("До довідників").on_click(m_self.bind([](StageProbe& p) {
           p.m_ctx.switch_tab("directories");
-        })));
+        })))
+        .child(ui::el("button").text("Назвати").on_click(
+            m_self.bind([](StageProbe& p) { p.m_ctx.set_title("Виробництво: замовлення №42"); })));
   }
   frame::Context& m_ctx;
   ui::Handle<StageProbe> m_self = handle(this);
@@ -385,6 +387,18 @@ TEST_F(RootTest, ProductionStageSetsTheTitleAndIsResetByChoosingTheTabAgain) {
   h.click(h.dom.by_attr("data-tab", "production").at(0));
   EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), "Виробництво (Головна панель)")
       << "a tab change resets the stage";
+}
+
+TEST_F(RootTest, AWorkspaceTitleHoldsUntilAnotherWorkspaceOpens) {
+  Registered reg;
+  store("Олена", "Оператор");
+  start();
+  h.click(h.dom.by_attr("data-tab", "production").at(0));
+  h.click_text("Назвати");
+  EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), "Виробництво: замовлення №42");
+  h.click(h.dom.by_attr("data-tab", "production").at(0));
+  EXPECT_EQ(h.dom.by_tag("h1").at(0).text(), "Виробництво (Головна панель)")
+      << "a new workspace starts with the tab's own title";
 }
 
 TEST(TitleOverride, OnlyOnTheProductionTab) {

@@ -3,22 +3,27 @@
 // header's currency and switching a tab take to the painted frame, and how
 // busy the page is while idle.
 //
-//   node bench/browser_bench.mjs            (after ./tevaro build)
+//   node bench/directories.bench.mjs        (after ./tevaro build)
 //
-// It starts its own plant server (a fresh demo database plus the clients)
-// and prints one line per figure, then a JSON summary.
+// Alone it starts its own plant server (a fresh demo database plus the
+// clients, seeded in one transaction). Under `./tevaro bench` it uses the
+// plant in TEVARO_BENCH_ORIGIN (user TEVARO_BENCH_USER, password
+// TEVARO_BENCH_PASSWORD). It prints one JSON line per figure
+// ({"name", "value", "unit", "note"}) and a readable table.
 import { execFileSync } from "node:child_process";
 import { launchBrowser, notBuilt, startServer } from "../e2e/harness.mjs";
 
 const CLIENTS = Number(process.env.TEVARO_BENCH_CLIENTS || 10000);
-const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "bench-password";
+const GIVEN_ORIGIN = process.env.TEVARO_BENCH_ORIGIN || "";
+const USER = process.env.TEVARO_BENCH_USER || "manager";
+const PASSWORD = process.env.TEVARO_BENCH_PASSWORD || process.env.TEVARO_DEMO_PASSWORD || "bench-password";
 const ROUNDS = Number(process.env.TEVARO_BENCH_ROUNDS || 15);
 const IDLE_MS = Number(process.env.TEVARO_BENCH_IDLE_MS || 10000);
 const WAIT_MS = Number(process.env.TEVARO_BENCH_WAIT_MS || 120000);
 
-const missing = notBuilt("server", "web UI");
+const missing = GIVEN_ORIGIN ? "" : notBuilt("server", "web UI");
 if (missing) {
-  console.error(`browser_bench: ${missing}`);
+  console.error(`directories.bench: ${missing}`);
   process.exit(2);
 }
 
@@ -75,27 +80,34 @@ const clickByText = (text) => {
 async function main() {
   // TEVARO_BENCH_WEB: another built web UI folder (to compare builds).
   const web = process.env.TEVARO_BENCH_WEB || undefined;
-  const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, ...(web ? { web } : {}) });
+  const server = GIVEN_ORIGIN
+    ? { origin: GIVEN_ORIGIN, stop: async () => {} }
+    : await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, ...(web ? { web } : {}) });
   const browser = await launchBrowser();
   const results = {};
   try {
-    seedClients(server.dbPath, CLIENTS);
+    if (!GIVEN_ORIGIN) seedClients(server.dbPath, CLIENTS);
     const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     page.setDefaultTimeout(WAIT_MS);
     await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("manager");
+    await page.getByPlaceholder("Ім'я...").fill(USER);
     await page.getByPlaceholder("••••••••").fill(PASSWORD);
     await page.getByRole("button", { name: "Увійти" }).click();
     await page.locator('[data-tab="directories"]').click();
-    await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: WAIT_MS });
+    const listed = () =>
+      page.waitForFunction(() => document.querySelectorAll('tbody tr td[data-part="actions"]').length > 0, null, {
+        timeout: WAIT_MS,
+      });
+    await listed();
     results.rowsInDom = await page.locator("tbody tr").count();
 
     const keys = [];
-    const needles = ["К", "Кл", "Клі", "Клієнт 1", "Клієнт 12", "Клієнт 123", "Особа", ""];
+    const needles = ["Т", "ТО", "ТОВ", "1", "12", "123", "о", ""];
     for (let i = 0; i < ROUNDS; ++i) keys.push(await timed(page, typeInSearch, needles[i % needles.length]));
     await timed(page, typeInSearch, "");
     results.keystrokeMedianMs = median(keys);
+    console.error(`keystroke: ${keys.map((k) => k.toFixed(1)).join(" ")}`);
 
     const dialogs = [];
     for (let i = 0; i < ROUNDS; ++i) {
@@ -103,6 +115,7 @@ async function main() {
       await timed(page, clickByText, "Скасувати");
     }
     results.openDialogMedianMs = median(dialogs);
+    console.error(`open dialog: ${dialogs.map((k) => k.toFixed(1)).join(" ")}`);
 
     const currency = [];
     const badge = page.locator('[data-part="rate-badge"]');
@@ -111,6 +124,7 @@ async function main() {
       for (let i = 0; i < ROUNDS; ++i)
         currency.push(await timed(page, clickByText, i % 2 ? "USD" : "EUR"));
       results.switchCurrencyMedianMs = median(currency);
+      console.error(`switch currency: ${currency.map((k) => k.toFixed(1)).join(" ")}`);
     } else {
       results.switchCurrencyMedianMs = null;
       void badge;
@@ -124,7 +138,7 @@ async function main() {
       tabs.push(await timed(page, clickByText, "Анілокси"));
       const t0 = Date.now();
       await timed(page, clickByText, "Клієнти");
-      await page.locator("tbody tr", { hasText: "ТОВ Клієнт 1" }).first().waitFor({ timeout: WAIT_MS });
+      await listed();
       reload.push(Date.now() - t0);
     }
     results.switchTabMedianMs = median(tabs);
@@ -143,8 +157,11 @@ async function main() {
     await browser.close();
     await server.stop();
   }
-  const line = (name, value, unit) =>
+  const line = (name, value, unit) => {
     console.log(`${name.padEnd(32)} ${value === null ? "n/a" : value.toFixed(2)} ${unit}`);
+    const note = GIVEN_ORIGIN ? "the benchmark plant" : `${CLIENTS} clients seeded`;
+    console.log(JSON.stringify({ name: `directories: ${name}`, value: value === null ? null : Math.round(value * 100) / 100, unit, note }));
+  };
   line("rows in the DOM", results.rowsInDom, "");
   line("keystroke (median)", results.keystrokeMedianMs, "ms");
   line("open dialog (median)", results.openDialogMedianMs, "ms");

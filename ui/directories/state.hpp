@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "ui/core/json.hpp"
+#include "ui/core/ports.hpp"
 #include "ui/directories/rules.hpp"
+
+namespace frame {
+class Server;
+}
 
 namespace directories {
 
@@ -75,6 +80,13 @@ class Desk {
   // Switches the die or machine sub-tab (the die lists reload).
   virtual void select_subtab(const std::string& subtab) = 0;
   virtual void save_constants() = 0;
+
+  // What a tab with requests and dialogs of its own (the dies) works with.
+  virtual frame::Server& server() const = 0;
+  virtual ui::Ports& ports() const = 0;
+  virtual void notify(const std::string& text, bool error) = 0;  // the banner
+  virtual void reload() = 0;
+  virtual void set_loading(bool on) = 0;
 };
 
 }  // namespace directories

@@ -35,6 +35,16 @@ class Tab {
   // `rows` are the loaded rows that pass the search, in display order.
   virtual ui::Node table(const Desk& desk, const std::vector<const Json*>& rows) const = 0;
   virtual ui::Node form(const Desk&) const { return ui::none(); }
+
+  // Buttons of the top bar before "Додати".
+  virtual ui::Node tools(const Desk&) const { return ui::none(); }
+  // Dialogs of the tab's own, over the workspace.
+  virtual ui::Node overlay(const Desk&) const { return ui::none(); }
+  // The edit dialog's title and save button; empty: the workspace's own.
+  virtual std::string dialog_title(const Form&, const State&) const { return {}; }
+  virtual std::string save_label(const Form&) const { return {}; }
+  // The tab's list was (re)loaded.
+  virtual void loaded(const State&) {}
 };
 
 // The seven tabs in display order.

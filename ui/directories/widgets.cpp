@@ -18,6 +18,8 @@ std::string field_id(const std::string& key) {
   return "dir-field-" + key;
 }
 
+}  // namespace
+
 // A line icon on a 24 x 24 grid, stroked in the text colour.
 ui::Node line_icon(std::initializer_list<const char*> paths) {
   ui::Node icon = ui::svg("svg")
@@ -32,8 +34,6 @@ ui::Node line_icon(std::initializer_list<const char*> paths) {
   for (const char* d : paths) icon.child(ui::svg("path").attr("d", d));
   return icon;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- table
 

@@ -2,6 +2,7 @@
 // Shared pieces of the directories' screens: the table with its sticky
 // header, row actions, badges, the edit dialog and its labelled fields.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,9 @@
 #include "ui/directories/state.hpp"
 
 namespace directories {
+
+// A line icon on a 24 x 24 grid, stroked in the text colour.
+ui::Node line_icon(std::initializer_list<const char*> paths);
 
 // ---------------------------------------------------------------- table
 struct Column {

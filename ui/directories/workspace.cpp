@@ -58,6 +58,23 @@ const Tab& Directories::tab() const {
   return *m_tabs.front();
 }
 
+Tab& Directories::tab() {
+  return const_cast<Tab&>(static_cast<const Directories*>(this)->tab());
+}
+
+void Directories::notify(const std::string& text, bool error) {
+  if (error)
+    m_banner.error(text);
+  else
+    m_banner.success(text);
+  invalidate();
+}
+
+void Directories::set_loading(bool on) {
+  m_state.loading = on;
+  invalidate();
+}
+
 void Directories::change(std::function<void(State&)> fn) {
   fn(m_state);
   invalidate();
@@ -135,6 +152,7 @@ void Directories::load() {
     if (!r.json().is_array()) return fail(frame::kMalformedAnswer);
     m_state.rows = r.json().get<std::vector<Json>>();
     m_state.rows_owner = owner;
+    tab().loaded(m_state);
     if (tab_id == "materials")
       for (auto& m : m_state.rows) apply_ink_rule(m);
     if (tab_id == "clients") return companion("/api/Employees", &State::employees);
@@ -310,7 +328,8 @@ ui::Node Directories::view() const {
                       "dark:bg-slate-900 shadow-sm overflow-hidden")
                  .child(tab().subtabs(*this))
                  .child(body_view()))
-      .child(dialog_view());
+      .child(dialog_view())
+      .child(tab().overlay(*this));
 }
 
 ui::Node Directories::top_bar() const {
@@ -341,6 +360,7 @@ ui::Node Directories::top_bar() const {
                       self->m_state.search = e.value;
                       self->invalidate();
                     }));
+    tools.child(tab().tools(*this));
     if (tab().can_add())
       tools.child(ui::el("button")
                       .attr("type", "button")
@@ -394,8 +414,12 @@ ui::Node Directories::body_view() const {
 ui::Node Directories::dialog_view() const {
   if (!m_state.form) return ui::none();
   const Form& form = *m_state.form;
-  std::string title =
-      std::string(form.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + tab().noun();
+  std::string title = tab().dialog_title(form, m_state);
+  if (title.empty())
+    title =
+        std::string(form.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + tab().noun();
+  std::string save_label = tab().save_label(form);
+  if (save_label.empty()) save_label = texts::kSaveRecord;
   auto close = [self = mut(this)] { self->close_form(); };
   return ui::el("div")
       .cls("fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4")
@@ -440,7 +464,7 @@ ui::Node Directories::dialog_view() const {
                                          .cls("px-5 py-2 rounded-xl bg-blue-600 hover:bg-blue-700 "
                                               "text-white text-sm font-semibold shadow "
                                               "disabled:opacity-60")
-                                         .text(texts::kSaveRecord)))));
+                                         .text(save_label)))));
 }
 
 }  // namespace directories

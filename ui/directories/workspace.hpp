@@ -38,9 +38,15 @@ class Directories final : public ui::Component, public Desk {
   void sort_by(const std::string& key) override;
   void select_subtab(const std::string& subtab) override;
   void save_constants() override;
+  frame::Server& server() const override { return m_server; }
+  ui::Ports& ports() const override { return m_ports; }
+  void notify(const std::string& text, bool error) override;
+  void reload() override { load(); }
+  void set_loading(bool on) override;
 
  private:
   const Tab& tab() const;
+  Tab& tab();
   void open_tab(const std::string& id);
   void load();
   void load_rates();

@@ -6,6 +6,7 @@
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
 #include "ui/web/browser_ports.hpp"
+#include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
 
 int main() {
@@ -21,6 +22,8 @@ int main() {
   static ui::App app(dom, root, frames);
   // Each workspace that exists is routed here; the rest show an empty panel.
   frame::register_workspace("directories", &directories::make_workspace);
+  static web::BrowserOrderSheetPdf order_sheet;
+  directories::set_order_sheet_pdf(&order_sheet);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -1,0 +1,290 @@
+// The die-order form: a calculated die becomes a filled order sheet, stored
+// as the drawing of a new working die and downloaded.
+#include "ui/core/encoding.hpp"
+#include "ui/directories/dies_tab.hpp"
+#include "ui/directories/texts.hpp"
+#include "ui/directories/widgets.hpp"
+#include "ui/frame/server.hpp"
+
+namespace directories {
+
+namespace {
+
+OrderSheetPdf* g_pdf = nullptr;
+
+Desk& act(const Desk& desk) {
+  return const_cast<Desk&>(desk);
+}  // handlers run later, on a live desk
+
+void redraw(const Desk& desk) {
+  act(desk).change([](State&) {});
+}
+
+constexpr const char* kTemplatePath = "/tevaro-web/die_order_template.pdf";
+constexpr const char* kFontPath = "/tevaro-web/arial.ttf";
+constexpr const char* kGenerationFailed = "Помилка генерації PDF: ";
+// Where die makers send the finished dies unless the order says otherwise.
+constexpr const char* kDefaultDelivery =
+    "Tevaro ERP, виробничий склад: м. Київ, вул. Промислова, 12";
+
+const std::vector<std::string> kCutMaterials = {"папір", "плівка", "термопапір", "картон",
+                                                "спеціальний"};
+const std::vector<std::string> kLabelShapes = {"прямокутник", "коло", "овал", "лінія",
+                                               "спеціальна"};
+
+// A static file of the web front end, from the page's own origin.
+void get_static(ui::Ports& ports, const char* path, std::function<void(ui::Response)> done) {
+  ui::Request req;
+  req.url = ports.platform.page_origin() + path;
+  ports.http.send(std::move(req), std::move(done));
+}
+
+bool is_2xx(const ui::Response& r) {
+  return r.answered() && r.status() >= 200 && r.status() < 300;
+}
+
+}  // namespace
+
+void set_order_sheet_pdf(OrderSheetPdf* pdf) {
+  g_pdf = pdf;
+}
+OrderSheetPdf* order_sheet_pdf() {
+  return g_pdf;
+}
+
+void DiesTab::start_order(Desk& desk, const Json& die) {
+  desk.set_loading(true);
+  get_static(desk.ports(), kTemplatePath, m_life.bind([this, &desk, die](ui::Response r) {
+    desk.set_loading(false);
+    if (!is_2xx(r))
+      return desk.notify("Не вдалося завантажити вбудований шаблон замовлення.", true);
+    DieOrder o;
+    o.die = die;
+    o.template_pdf = r.body();
+    o.final_name = "z" + ui::jtext(die, "z") + " " + ui::jtext(die, "lengthRepeat") + "x" +
+                   ui::jtext(die, "heightFormat");
+    o.delivery = kDefaultDelivery;
+    m_order = std::move(o);
+    desk.change([](State&) {});
+  }));
+}
+
+void DiesTab::attach_drawing(Desk& desk) {
+  desk.ports().platform.pick_file(
+      ".pdf,application/pdf", m_life.bind([this, &desk](ui::PickedFile f) {
+        if (!m_order) return;
+        std::string bytes(f.bytes.begin(), f.bytes.end());
+        if (bytes.rfind("%PDF-", 0) != 0) {
+          m_order->error = "Файл «" + f.name + "» не є PDF. Оберіть креслення у форматі PDF.";
+          return desk.change([](State&) {});
+        }
+        OrderSheetPdf* engine = pdf();
+        if (!engine) {
+          m_order->drawing = std::move(bytes);
+          m_order->drawing_name = f.name;
+          m_order->error.clear();
+          return desk.change([](State&) {});
+        }
+        engine->check_drawing(bytes, m_life.bind([this, &desk, bytes,
+                                                  name = f.name](std::optional<std::string> error) {
+          if (!m_order) return;
+          if (error) {
+            m_order->error = "Файл «" + name + "» пошкоджений або не є PDF: " + *error;
+          } else {
+            m_order->drawing = bytes;
+            m_order->drawing_name = name;
+            m_order->error.clear();
+          }
+          desk.change([](State&) {});
+        }));
+      }));
+}
+
+void DiesTab::order_failed(Desk& desk, const std::string& message) {
+  if (m_order) {
+    m_order->busy = false;
+    m_order->error = message;
+  }
+  desk.notify(message, true);
+}
+
+void DiesTab::confirm_order(Desk& desk) {
+  if (!m_order || m_order->busy) return;
+  OrderSheetPdf* engine = pdf();
+  if (!engine) return order_failed(desk, std::string(kGenerationFailed) + "PDF тут недоступний");
+  m_order->busy = true;
+  m_order->error.clear();
+  desk.change([](State&) {});
+  get_static(desk.ports(), kFontPath, m_life.bind([this, &desk, engine](ui::Response font) {
+    if (!m_order) return;
+    if (!is_2xx(font)) return order_failed(desk, "Не вдалося завантажити шрифт для генерації PDF.");
+    engine->field_names(
+        m_order->template_pdf,
+        m_life.bind([this, &desk, engine, font = font.body()](
+                        std::optional<std::vector<std::string>> names, std::string error) {
+          if (!m_order) return;
+          if (!names) return order_failed(desk, kGenerationFailed + error);
+          const DieOrder& o = *m_order;
+          OrderValues v;
+          v.date = short_date(desk.ports().clock.local_now());
+          v.die = o.die;
+          v.final_name = o.final_name;
+          v.cut_material = o.cut_material;
+          v.label_shape = o.label_shape;
+          v.material = o.material;
+          v.backing = o.backing;
+          v.comments = o.comments;
+          v.delivery = o.delivery;
+          SheetJob job;
+          job.template_pdf = o.template_pdf;
+          job.font = font;
+          job.drawing = o.drawing;
+          for (const auto& name : *names)
+            if (auto value = order_field_value(name, v)) job.values.emplace_back(name, *value);
+          engine->fill(std::move(job), m_life.bind([this, &desk](SheetResult sheet) {
+            if (!m_order) return;
+            if (!sheet.ok) {
+              std::string why = sheet.merge_failed
+                                    ? "Помилка об'єднання з кресленням: " + sheet.message
+                                    : sheet.message;
+              return order_failed(desk, kGenerationFailed + why);
+            }
+            const Json& d = m_order->die;
+            Json body = {{"name", m_order->final_name}};
+            for (const char* key : {"z", "lengthRepeat", "heightFormat", "labelsAround",
+                                    "labelsAcross", "gapRepeat", "gapFormat", "webWidth"})
+              body[key] = ui::jget(d, key) ? *ui::jget(d, key) : Json("");
+            body["orderName"] = ui::jtext(d, "orderName");
+            body["imageBase64"] = ui::base64_encode(sheet.pdf);
+            std::string file = order_file_name(m_order->final_name);
+            desk.server().post(
+                "/api/WorkingDies", body,
+                m_life.bind([this, &desk, file,
+                             pdf = std::move(sheet.pdf)](const frame::Result& r) {
+                  if (!r.ok())
+                    return order_failed(
+                        desk, frame::failure_text(r, r.refused() ? "Помилка збереження в базу: "
+                                                                 : texts::kNetworkError));
+                  desk.ports().platform.download(ui::Bytes(pdf.begin(), pdf.end()), file,
+                                                 "application/pdf");
+                  m_order.reset();
+                  desk.notify("PDF успішно згенерований та штанець додано до \"Робочі штанці\"!",
+                              false);
+                }));
+          }));
+        }));
+  }));
+}
+
+ui::Node DiesTab::order_dialog(const Desk& desk) const {
+  if (!m_order) return ui::none();
+  const DieOrder& o = *m_order;
+  const Json& d = o.die;
+  auto close = [self = self(), &desk] {
+    if (self->m_order && self->m_order->busy) return;
+    self->m_order.reset();
+    redraw(desk);
+  };
+  auto set = [self = self(), &desk](std::string DieOrder::*slot) {
+    return [self, &desk, slot](const std::string& v) {
+      if (self->m_order) (*self->m_order).*slot = v;
+      redraw(desk);
+    };
+  };
+  auto text_input = [&](const char* label, const char* id, std::string DieOrder::*slot,
+                        const char* placeholder) {
+    return field(label, id,
+                 ui::el("input")
+                     .id(id)
+                     .attr("type", "text")
+                     .attr("placeholder", placeholder)
+                     .cls(kInputClasses)
+                     .value(o.*slot)
+                     .on_input([fn = set(slot)](const ui::Event& e) { fn(e.value); }));
+  };
+  auto choice = [&](const char* label, const char* id, std::string DieOrder::*slot,
+                    const std::vector<std::string>& values) {
+    std::vector<std::pair<std::string, std::string>> options;
+    for (const auto& v : values) options.emplace_back(v, v);
+    return field(label, id, select_control(id, options, o.*slot, set(slot)));
+  };
+  auto fact = [](std::string text) { return ui::el("li").text(std::move(text)); };
+  ui::Node summary =
+      ui::el("div")
+          .cls(
+              "rounded-xl bg-slate-50 dark:bg-slate-800/60 border border-slate-200 "
+              "dark:border-slate-700 p-4 text-sm")
+          .child(ui::el("p").cls("font-semibold mb-2").text("Параметри розрахункового штампа:"))
+          .child(ui::el("ul")
+                     .cls("grid grid-cols-2 gap-1")
+                     .child(fact("Розмір: " + ui::jtext(d, "lengthRepeat") + "x" +
+                                 ui::jtext(d, "heightFormat") + " мм"))
+                     .child(fact("Рапорт: Z " + ui::jtext(d, "z")))
+                     .child(fact("Струмків: " + ui::jtext(d, "labelsAcross")))
+                     .child(fact("Навколо (шт): " + ui::jtext(d, "labelsAround")))
+                     .child(fact("Зазор по Z: " + ui::jtext(d, "gapRepeat") + " мм"))
+                     .child(fact("Формат рулону: " + ui::jtext(d, "webWidth") + " мм")));
+
+  ui::Node drawing = ui::el("div").cls(
+      "rounded-xl border border-dashed border-slate-300 dark:border-slate-600 p-3 space-y-2");
+  drawing.child(ui::el("div")
+                    .cls("flex items-center justify-between")
+                    .child(ui::el("span").cls(kLabelClasses).text("Прикріпити креслення (PDF)"))
+                    .child(ui::el("span").cls("text-xs text-slate-400").text("Опціонально")));
+  ui::Node row = ui::el("div").cls("flex items-center gap-3");
+  row.child(die_button(
+      "Обрати файл", [self = self(), &desk] { self->attach_drawing(act(desk)); }, false, o.busy));
+  if (o.drawing) {
+    row.child(ui::el("span").cls("text-sm").text("📄 " + o.drawing_name))
+        .child(ui::el("button")
+                   .attr("type", "button")
+                   .title("Видалити")
+                   .cls("px-2 py-1 rounded-lg text-red-600 hover:bg-red-50 text-sm")
+                   .on_click([self = self(), &desk] {
+                     if (self->m_order) self->m_order->drawing.reset();
+                     redraw(desk);
+                   })
+                   .text("✕"));
+  } else {
+    row.child(ui::el("span").cls("text-sm text-slate-500").text("Креслення не вибрано"));
+  }
+  drawing.child(std::move(row));
+
+  ui::Node body =
+      ui::el("div")
+          .cls("space-y-4")
+          .child(std::move(summary))
+          .child(text_input("Остаточна назва робочого штампа", "order-name", &DieOrder::final_name,
+                            "наприклад, 00240 z94 21x70 PG SQ"))
+          .child(ui::el("div")
+                     .cls("grid grid-cols-1 md:grid-cols-2 gap-3")
+                     .child(choice("Матеріал під порізку", "order-cut", &DieOrder::cut_material,
+                                   kCutMaterials))
+                     .child(choice("Форма етикеток", "order-shape", &DieOrder::label_shape,
+                                   kLabelShapes))
+                     .child(text_input("Матеріал (опис)", "order-material", &DieOrder::material,
+                                       "Опис самоклейного матеріалу..."))
+                     .child(text_input("Підкладка (мкм)", "order-backing", &DieOrder::backing,
+                                       "Товщина або тип підкладки..."))
+                     .child(text_input("Доставка", "order-delivery", &DieOrder::delivery,
+                                       "Адреса доставки..."))
+                     .child(text_input("Коментарі", "order-comments", &DieOrder::comments,
+                                       "Додаткова інформація для замовлення...")))
+          .child(std::move(drawing));
+  if (!o.error.empty())
+    body.child(ui::el("div")
+                   .attr("role", "alert")
+                   .cls("px-4 py-3 rounded-xl border border-red-200 bg-red-50 text-red-700 text-sm "
+                        "dark:bg-red-900/30 dark:border-red-800 dark:text-red-300")
+                   .text(o.error));
+  ui::Node footer =
+      ui::el("div")
+          .cls("flex gap-3")
+          .child(die_button(texts::kCancel, close, false, o.busy))
+          .child(die_button(
+              o.busy ? "Генерація PDF..." : "Підтвердити",
+              [self = self(), &desk] { self->confirm_order(act(desk)); }, true, o.busy));
+  return die_dialog("Деталі замовлення штампа", std::move(body), std::move(footer), close);
+}
+
+}  // namespace directories

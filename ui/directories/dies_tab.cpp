@@ -169,9 +169,11 @@ ui::Node DiesTab::drawing_cell(const Desk& desk, const Json& die) const {
                       .attr("alt", name)
                       .cls("max-w-full max-h-full object-contain"));
     }
+    // Beside the badge rather than above it: the table scrolls, and a preview
+    // above the first rows would hide under the sticky header.
     preview = ui::el("div")
                   .cls(
-                      "absolute bottom-full left-1/2 -translate-x-1/2 mb-2 z-30 w-64 h-64 "
+                      "absolute right-full top-0 mr-2 z-30 w-64 h-64 "
                       "rounded-xl border border-slate-200 dark:border-slate-700 bg-white "
                       "dark:bg-slate-900 shadow-2xl overflow-hidden")
                   .child(std::move(inner));

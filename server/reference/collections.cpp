@@ -95,6 +95,7 @@ Collection make_materials() {
       // Micrometres in the catalogue, kg per m² in the warehouse's sums: a
       // number either way.
       {"thickness", Kind::Number, false, "Товщина має бути числом"},
+      {"density", Kind::Number, false, "Щільність має бути числом"},
       {"width", Kind::Number, false, "Ширина має бути числом"},
       {"quantity", Kind::Number, false, "Кількість має бути числом"},
       {"averagePrice", Kind::Number, false, "Середня ціна має бути числом"},

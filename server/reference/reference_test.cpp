@@ -508,7 +508,17 @@ TEST(ReferenceSeed, DemoPlantHasItsReferenceData) {
     categories.insert(m["category"]);
   }
   EXPECT_TRUE(names.count("Напівглянець Premium / 0.205"));
-  EXPECT_TRUE(names.count("Напівглянець Premium / 0.33"));
+  EXPECT_TRUE(names.count("Напівглянець Premium / 0.330"));
+  // Films are catalogued in micrometres and priced per kilogram.
+  int films = 0;
+  for (const auto& m : materials) {
+    std::string category = m["category"];
+    if (category != "BOPP" && category != "BOPET") continue;
+    ++films;
+    EXPECT_EQ(m["unit"], "кг") << m["name"];
+    EXPECT_GE(m["thickness"].get<double>(), 1) << m["name"];
+  }
+  EXPECT_GE(films, 4);
   EXPECT_EQ(categories, (std::set<std::string>{"Фарба", "Самоклейка", "Клей", "BOPET", "BOPP",
                                                "Фольга для тиснення"}));
   int pantone = 0;

@@ -61,8 +61,29 @@ describe("die registry", { skip: notBuilt("server", "web UI") }, () => {
     await page.screenshot({ path: path.join(ROOT, "build", "screens", "dies-tab.png") });
   });
 
+  it("proposes a die from a label size and saves it as a calculated die", async () => {
+    await page.getByRole("button", { name: "Розрахункові штанці", exact: true }).click();
+    await page.locator("tbody tr").first().waitFor();
+    await page.getByRole("button", { name: "Розрахувати ніж" }).click();
+    await field("Довжина етикетки (рапорт, мм):").fill("46");
+    await field("Висота етикетки (формат, мм):").fill("80");
+    await dialog().getByText(/^Варіанти Z \(Зубів\) \(\d+\)$/).waitFor();
+    assert.equal(await field("Формат матеріалу БЕЗ металізації (мм):").inputValue(), "95");
+    assert.equal(await field("Формат матеріалу С МЕТАЛІЗАЦІЄЮ (мм):").inputValue(), "100");
+    await field("Примітка / Замовлення:").fill("Перевірка калькулятора");
+    // The name follows the note on the next frame.
+    const nameField = field("Найменування ножа (редагується):");
+    await page.waitForFunction((el) => el.value.endsWith(" Перевірка калькулятора"), await nameField.elementHandle());
+    const name = await nameField.inputValue();
+    assert.match(name, /^z\d+ 46x80 Перевірка калькулятора$/);
+    await page.screenshot({ path: path.join(ROOT, "build", "screens", "dies-calculator.png") });
+    await dialog().getByRole("button", { name: "Зберегти в Розрахункові штанці" }).click();
+    await page.getByText("Штанець успішно збережено в Розрахункові штанці").waitFor();
+    await page.locator("tbody tr", { hasText: name }).waitFor();
+  });
+
   it("orders a calculated die: filled, flattened, with the drawing, stored and downloaded", async () => {
-    await page.getByRole("button", { name: "Розрахункові штанці" }).click();
+    await page.getByRole("button", { name: "Розрахункові штанці", exact: true }).click();
     const row = page.locator("tbody tr").first();
     await row.waitFor();
     await row.getByTitle("Замовити штанець").click();

@@ -9,14 +9,6 @@ namespace directories {
 
 namespace {
 
-Desk& act(const Desk& desk) {
-  return const_cast<Desk&>(desk);
-}  // handlers run later, on a live desk
-
-void redraw(const Desk& desk) {
-  act(desk).change([](State&) {});
-}
-
 ui::Node input_field(const std::string& label, const std::string& id, const std::string& value,
                      std::function<void(const std::string&)> typed, std::string placeholder = {},
                      bool read_only = false, const char* type = "text") {
@@ -295,7 +287,9 @@ void DiesTab::save_calculated(Desk& desk, bool working) {
         desk.notify(working ? "Штанець успішно збережено в Робочі штанці"
                             : "Штанець успішно збережено в Розрахункові штанці",
                     false);
-        if (working) desk.reload();
+        // The list on screen shows the new die: the working list always
+        // reloads, the calculated one when it is the one shown.
+        if (working || desk.state().die_subtab == "calculated") desk.reload();
       }));
 }
 

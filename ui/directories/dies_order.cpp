@@ -12,14 +12,6 @@ namespace {
 
 OrderSheetPdf* g_pdf = nullptr;
 
-Desk& act(const Desk& desk) {
-  return const_cast<Desk&>(desk);
-}  // handlers run later, on a live desk
-
-void redraw(const Desk& desk) {
-  act(desk).change([](State&) {});
-}
-
 constexpr const char* kTemplatePath = "/tevaro-web/die_order_template.pdf";
 constexpr const char* kFontPath = "/tevaro-web/arial.ttf";
 constexpr const char* kGenerationFailed = "Помилка генерації PDF: ";

@@ -12,10 +12,6 @@ namespace directories {
 
 namespace {
 
-Desk& act(const Desk& desk) {
-  return const_cast<Desk&>(desk);
-}  // handlers run later, on a live desk
-
 bool is_working(const State& s) {
   return s.die_subtab != "calculated";
 }

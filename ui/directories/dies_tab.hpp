@@ -93,6 +93,14 @@ class DiesTab final : public Tab {
   ui::Lifetime m_life;
 };
 
+// Handlers run later, on a live desk.
+inline Desk& act(const Desk& desk) {
+  return const_cast<Desk&>(desk);
+}
+inline void redraw(const Desk& desk) {
+  act(desk).change([](State&) {});
+}
+
 // Dialog frame shared by the tab's own dialogs: title, body, footer.
 ui::Node die_dialog(const std::string& title, ui::Node body, ui::Node footer,
                     std::function<void()> close, std::string_view width = "max-w-2xl");

@@ -189,6 +189,20 @@ TEST_F(DiesTest, CalculatorProposesAndSavesADie) {
   EXPECT_EQ(h.find_label("Кількість струмків:").value(), "1");
 }
 
+TEST_F(DiesTest, CalculatedDieSavedWhileTheirListIsShownAppearsInIt) {
+  open_calculated();
+  h.click_text("Розрахувати ніж");
+  h.type_label("Довжина етикетки (рапорт, мм):", "46");
+  h.type_label("Висота етикетки (формат, мм):", "80");
+  h.http.answer("POST", "/api/CalculatedDies", 201, R"({"id":8})");
+  h.http.answer(
+      "GET", "/api/CalculatedDies", 200,
+      R"([{"id":7,"name":"z88 46x80 Мед","z":88},{"id":8,"name":"a88 46x80 новий","z":88}])");
+  h.click_text("Зберегти в Розрахункові штанці");
+  EXPECT_TRUE(h.has_text("Штанець успішно збережено в Розрахункові штанці"));
+  EXPECT_TRUE(h.has_text("a88 46x80 новий")) << h.screen_text();
+}
+
 TEST_F(DiesTest, RefusedCalculatorSaveKeepsTheDialog) {
   open_on("dies");
   h.click_text("Розрахувати ніж");

@@ -34,6 +34,7 @@ EMSCRIPTEN_BINDINGS(tevaro_order_sheet) {
   emscripten::function("tevaroSheetDone", &sheet_done);
 }
 
+// clang-format off: the body is JavaScript.
 // kind: 0 field names, 1 check a drawing, 2 fill. Byte buffers are copied
 // out of the heap before anything else runs.
 EM_JS(void, tv_sheet_call,
@@ -44,7 +45,7 @@ EM_JS(void, tv_sheet_call,
           return n > 0 ? HEAPU8.slice(p, p + n) : null;
         };
         var first = bytes(a, a_len), second = bytes(b, b_len), third = bytes(c, c_len);
-        var values = kind == = 2 ? JSON.parse(UTF8ToString(values_json)) : null;
+        var values = kind == 2 ? JSON.parse(UTF8ToString(values_json)) : null;
         var done = function(ok, value, error, merge) {
           Module.tevaroSheetDone(id, ok, value, error, merge);
         };
@@ -55,9 +56,9 @@ EM_JS(void, tv_sheet_call,
           var load = new Function("u", "return import(u)");
           load(window.__TEVARO_DIE_ORDER_MODULE__)
               .then(function(m) {
-                if (kind == = 0)
+                if (kind == 0)
                   return m.fieldNames(first).then(function(n) { return JSON.stringify(n); });
-                if (kind == = 1) return m.checkDrawing(first).then(function() { return ""; });
+                if (kind == 1) return m.checkDrawing(first).then(function() { return ""; });
                 return m.fill(first, second, values, third);
               })
               .then(
@@ -67,6 +68,7 @@ EM_JS(void, tv_sheet_call,
           done(false, null, text(e), false);
         }
       });
+// clang-format on
 
 std::uint64_t start(std::function<void(bool, val, std::string, bool)> fn) {
   std::uint64_t id = g_next++;

@@ -53,6 +53,7 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   from_env("TEVARO_2FA_WEBHOOK", s.two_fa_webhook);
   from_env("TEVARO_NBU_URL", s.nbu_url);
   from_env("TEVARO_NBU_INTERVAL", interval);
+  from_env("TEVARO_PLANT_TIME_ZONE", s.plant_time_zone);
   if (auto v = env("TEVARO_DEMO")) s.demo = truthy(*v);
   if (auto v = env("TEVARO_DEMO_PASSWORD"); v && !v->empty()) s.demo_password = *v;
 
@@ -84,6 +85,8 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       ok = value(s.nbu_url);
     else if (a == "--nbu-interval")
       ok = value(interval);
+    else if (a == "--plant-time-zone")
+      ok = value(s.plant_time_zone);
     else
       return R::failure("невідомий параметр " + a);
     if (!ok) return R::failure("параметр " + a + " потребує значення");

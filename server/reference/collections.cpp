@@ -79,6 +79,11 @@ Collection make_clients() {
   return c;
 }
 
+MaterialFigures& material_figures() {
+  static MaterialFigures fill;
+  return fill;
+}
+
 Collection make_materials() {
   Collection c;
   c.path = "/api/Materials";
@@ -102,6 +107,9 @@ Collection make_materials() {
       {"supplierId", Kind::RecordId, false, "Постачальник має бути вказаний номером"},
   };
   c.in_use_message = "На матеріал посилаються складські записи; його не можна видалити";
+  c.decorate = [](store::Connection& db, std::vector<json>& records, bool) {
+    if (material_figures()) material_figures()(db, records);
+  };
   c.check = [](store::Connection&, const json& record) -> std::optional<std::string> {
     const json* currency = http::find_key(record, "currency");
     if (is_blank(currency)) return std::nullopt;
@@ -267,6 +275,12 @@ Collection make_calculated_dies() {
 }
 
 }  // namespace
+
+void set_material_figures(MaterialFigures fill) {
+  // Every server of the process installs the same function: the first wins,
+  // so a server already answering never sees it replaced under it.
+  if (!material_figures()) material_figures() = std::move(fill);
+}
 
 const Collection& clients() {
   static const Collection c = make_clients();

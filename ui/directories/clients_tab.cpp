@@ -51,7 +51,7 @@ class ClientsTab final : public Tab {
         managers.emplace_back(ui::jtext(e, "id"),
                               ui::jtext(e, "name") + " (" + ui::jtext(e, "position") + ")");
     std::string chosen = ui::jtext(s.form->record, "managerId");
-    Desk& live = const_cast<Desk&>(desk);
+    Desk& live = *desk.self().get();
     return ui::el("div")
         .cls("grid grid-cols-1 md:grid-cols-2 gap-4")
         .child(text_field(desk, "Назва компанії", "name", FieldOptions().require()))

@@ -2,8 +2,9 @@
 #include "ui/directories/dies_tab.hpp"
 #include "ui/directories/texts.hpp"
 #include "ui/directories/widgets.hpp"
-#include "ui/frame/icons.hpp"
 #include "ui/frame/server.hpp"
+#include "ui/frame/workspace.hpp"
+#include "ui/widgets/dialog.hpp"
 
 namespace directories {
 
@@ -27,33 +28,21 @@ ui::Node input_field(const std::string& label, const std::string& id, const std:
 
 }  // namespace
 
-ui::Node die_dialog(const std::string& title, ui::Node body, ui::Node footer,
-                    std::function<void()> close, std::string_view width) {
-  return ui::el("div")
-      .cls("fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4")
-      .child(ui::el("div")
-                 .attr("role", "dialog")
-                 .attr("aria-modal", "true")
-                 .attr("aria-label", title)
-                 .cls("w-full max-h-[92vh] overflow-y-auto rounded-2xl bg-white dark:bg-slate-900 "
-                      "border border-slate-200 dark:border-slate-700 shadow-2xl")
-                 .cls(width)
-                 .child(ui::el("div")
-                            .cls("flex items-center justify-between px-6 py-4 border-b "
-                                 "border-slate-200 dark:border-slate-700")
-                            .child(ui::el("h3").cls("text-lg font-bold").text(title))
-                            .child(ui::el("button")
-                                       .attr("type", "button")
-                                       .title(texts::kClose)
-                                       .cls("p-1 rounded-lg text-slate-500 hover:bg-slate-100 "
-                                            "dark:hover:bg-slate-800")
-                                       .on_click(close)
-                                       .child(frame::icon("close"))))
-                 .child(ui::el("div").cls("px-6 py-5 space-y-4").child(std::move(body)))
-                 .child(ui::el("div")
-                            .cls("flex flex-wrap justify-end gap-3 px-6 py-4 border-t "
-                                 "border-slate-200 dark:border-slate-700")
-                            .child(std::move(footer))));
+ui::Node die_dialog(const std::string& id, const std::string& title, ui::Node body, ui::Node footer,
+                    ui::Callback<> close, std::string error, std::string_view width) {
+  widgets::Dialog d;
+  d.id = id;
+  d.title = title;
+  d.error = std::move(error);
+  d.close = std::move(close);
+  d.width = std::string(width);
+  d.body = ui::el("div")
+               .child(ui::el("div").cls("px-6 py-5 space-y-4").child(std::move(body)))
+               .child(ui::el("div")
+                          .cls("flex flex-wrap justify-end gap-3 px-6 py-4 border-t "
+                               "border-slate-200 dark:border-slate-700")
+                          .child(std::move(footer)));
+  return widgets::dialog(std::move(d));
 }
 
 ui::Node die_button(const std::string& text, std::function<void()> click, bool primary,
@@ -104,7 +93,8 @@ ui::Node DiesTab::description_dialog(const Desk& desk) const {
         act(desk).notify("Опис штанця скопійовано в буфер обміну!", false);
       },
       true));
-  return die_dialog("Опис штанця", std::move(body), std::move(footer), close);
+  return die_dialog("die-description-dialog", "Опис штанця", std::move(body), std::move(footer),
+                    callback(close));
 }
 
 // ---------------------------------------------------------------- calculator
@@ -250,8 +240,8 @@ ui::Node DiesTab::calculator_dialog(const Desk& desk) const {
           .child(die_button(
               "Зберегти в Робочі штанці",
               [self = self(), &desk] { self->save_calculated(act(desk), true); }, true, !can_save));
-  return die_dialog("Розрахунок нового штанця", std::move(body), std::move(footer), close,
-                    "max-w-4xl");
+  return die_dialog("die-calculator", "Розрахунок нового штанця", std::move(body),
+                    std::move(footer), callback(close), "", "max-w-4xl");
 }
 
 void DiesTab::save_calculated(Desk& desk, bool working) {

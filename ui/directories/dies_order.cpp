@@ -5,6 +5,7 @@
 #include "ui/directories/texts.hpp"
 #include "ui/directories/widgets.hpp"
 #include "ui/frame/server.hpp"
+#include "ui/frame/workspace.hpp"
 
 namespace directories {
 
@@ -24,17 +25,6 @@ const std::vector<std::string> kCutMaterials = {"папір", "плівка", "�
 const std::vector<std::string> kLabelShapes = {"прямокутник", "коло", "овал", "лінія",
                                                "спеціальна"};
 
-// A static file of the web front end, from the page's own origin.
-void get_static(ui::Ports& ports, const char* path, std::function<void(ui::Response)> done) {
-  ui::Request req;
-  req.url = ports.platform.page_origin() + path;
-  ports.http.send(std::move(req), std::move(done));
-}
-
-bool is_2xx(const ui::Response& r) {
-  return r.answered() && r.status() >= 200 && r.status() < 300;
-}
-
 }  // namespace
 
 void set_order_sheet_pdf(OrderSheetPdf* pdf) {
@@ -46,10 +36,11 @@ OrderSheetPdf* order_sheet_pdf() {
 
 void DiesTab::start_order(Desk& desk, const Json& die) {
   desk.set_loading(true);
-  get_static(desk.ports(), kTemplatePath, m_life.bind([this, &desk, die](ui::Response r) {
+  // The sheet and its font are static files of the web front end, which
+  // the plant server publishes.
+  desk.server().get(kTemplatePath, m_life.bind([this, &desk, die](const frame::Result& r) {
     desk.set_loading(false);
-    if (!is_2xx(r))
-      return desk.notify("Не вдалося завантажити вбудований шаблон замовлення.", true);
+    if (!r.ok()) return desk.notify("Не вдалося завантажити вбудований шаблон замовлення.", true);
     DieOrder o;
     o.die = die;
     o.template_pdf = r.body();
@@ -107,9 +98,9 @@ void DiesTab::confirm_order(Desk& desk) {
   m_order->busy = true;
   m_order->error.clear();
   desk.change([](State&) {});
-  get_static(desk.ports(), kFontPath, m_life.bind([this, &desk, engine](ui::Response font) {
+  desk.server().get(kFontPath, m_life.bind([this, &desk, engine](const frame::Result& font) {
     if (!m_order) return;
-    if (!is_2xx(font)) return order_failed(desk, "Не вдалося завантажити шрифт для генерації PDF.");
+    if (!font.ok()) return order_failed(desk, "Не вдалося завантажити шрифт для генерації PDF.");
     engine->field_names(
         m_order->template_pdf,
         m_life.bind([this, &desk, engine, font = font.body()](
@@ -263,12 +254,6 @@ ui::Node DiesTab::order_dialog(const Desk& desk) const {
                      .child(text_input("Коментарі", "order-comments", &DieOrder::comments,
                                        "Додаткова інформація для замовлення...")))
           .child(std::move(drawing));
-  if (!o.error.empty())
-    body.child(ui::el("div")
-                   .attr("role", "alert")
-                   .cls("px-4 py-3 rounded-xl border border-red-200 bg-red-50 text-red-700 text-sm "
-                        "dark:bg-red-900/30 dark:border-red-800 dark:text-red-300")
-                   .text(o.error));
   ui::Node footer =
       ui::el("div")
           .cls("flex gap-3")
@@ -276,7 +261,8 @@ ui::Node DiesTab::order_dialog(const Desk& desk) const {
           .child(die_button(
               o.busy ? "Генерація PDF..." : "Підтвердити",
               [self = self(), &desk] { self->confirm_order(act(desk)); }, true, o.busy));
-  return die_dialog("Деталі замовлення штампа", std::move(body), std::move(footer), close);
+  return die_dialog("die-order", "Деталі замовлення штампа", std::move(body), std::move(footer),
+                    callback(close), o.error);
 }
 
 }  // namespace directories

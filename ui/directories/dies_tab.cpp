@@ -7,6 +7,7 @@
 #include "ui/directories/widgets.hpp"
 #include "ui/frame/icons.hpp"
 #include "ui/frame/server.hpp"
+#include "ui/frame/workspace.hpp"
 
 namespace directories {
 
@@ -217,8 +218,9 @@ void DiesTab::fetch_drawing(Desk& desk, const std::string& id, bool open_after, 
 }
 
 void DiesTab::open_drawing(Desk& desk, const std::string& data, const std::string& name) {
-  ui::Ports& p = desk.ports();
-  ui::open_document(p.platform, p.log, drawing_data_url(data), name.empty() ? "drawing" : name);
+  const frame::WorkspacePorts& p = desk.ports();
+  ui::open_document(p.platform, p.dialogs, p.log, drawing_data_url(data),
+                    name.empty() ? "drawing" : name);
 }
 
 void DiesTab::edit(Desk& desk, const Json& row) {

@@ -4,10 +4,12 @@
 // the list and the edit form; the tab keeps what only the dies have.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/core/handle.hpp"
 #include "ui/core/lifetime.hpp"
 #include "ui/directories/dies_order_pdf.hpp"
 #include "ui/directories/dies_rules.hpp"
@@ -81,6 +83,11 @@ class DiesTab final : public Tab {
   void order_failed(Desk& desk, const std::string& message);
 
   OrderSheetPdf* pdf() const { return m_pdf ? m_pdf : order_sheet_pdf(); }
+  // A callback for the kit's widgets that does nothing once the tab is gone.
+  template <class F>
+  ui::Callback<> callback(F fn) const {
+    return ui::bind_to(ui::OwnerToken(m_alive), std::function<void()>(std::move(fn)));
+  }
 
   OrderSheetPdf* m_pdf;
   std::map<std::string, std::string> m_drawings;  // loaded drawings of working dies, by id
@@ -91,6 +98,7 @@ class DiesTab final : public Tab {
   std::optional<DieOrder> m_order;
   std::vector<Json> m_repeats;  // the workspace's repeat list, as last seen
   ui::Lifetime m_life;
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Handlers run later, on a live desk.
@@ -101,9 +109,10 @@ inline void redraw(const Desk& desk) {
   act(desk).change([](State&) {});
 }
 
-// Dialog frame shared by the tab's own dialogs: title, body, footer.
-ui::Node die_dialog(const std::string& title, ui::Node body, ui::Node footer,
-                    std::function<void()> close, std::string_view width = "max-w-2xl");
+// The kit's dialog with a body and a row of buttons at its foot.
+ui::Node die_dialog(const std::string& id, const std::string& title, ui::Node body, ui::Node footer,
+                    ui::Callback<> close, std::string error = {},
+                    std::string_view width = "max-w-2xl");
 ui::Node die_button(const std::string& text, std::function<void()> click, bool primary,
                     bool disabled = false);
 

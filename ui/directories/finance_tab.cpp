@@ -11,7 +11,7 @@ constexpr const char* kManualLabel =
     "Використовувати заданий курс вручну (інакше — актуальний курс НБУ)";
 
 Desk& live(const Desk& desk) {
-  return const_cast<Desk&>(desk);
+  return *desk.self().get();
 }
 
 // The field shows what was typed, else the held value.

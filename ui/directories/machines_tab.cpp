@@ -138,7 +138,7 @@ class MachinesTab final : public Tab {
       return number_field(desk, label, key, NumberKind::decimal,
                           FieldOptions().require().shown_default(fallback));
     };
-    Desk& live = const_cast<Desk&>(desk);
+    Desk& live = *desk.self().get();
     const std::string cat_id = "dir-field-category";
 
     ui::Node form = ui::el("div").cls("space-y-4");

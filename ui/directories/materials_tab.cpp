@@ -57,7 +57,7 @@ std::string hryvnia_price(const Json& r) {
 }
 
 Desk& live(const Desk& desk) {
-  return const_cast<Desk&>(desk);
+  return *desk.self().get();
 }
 
 class MaterialsTab final : public Tab {
@@ -120,6 +120,10 @@ class MaterialsTab final : public Tab {
         .child(subcategory_field(desk))
         .child(unit_field(desk))
         .child(number_field(desk, "Товщина (мкм)", "thickness", NumberKind::integer))
+        // A film's own density weighs it; without one its family's is used.
+        .child(is_film(ui::jtext(desk.state().form->record, "category"))
+                   ? number_field(desk, "Щільність (г/см³)", "density", NumberKind::decimal)
+                   : ui::Node())
         .child(ui::el("div").cls("md:col-span-2").child(price_field(desk)))
         .child(number_field(desk, "Мінімальний залишок (критичний поріг)", "minQuantity",
                             NumberKind::decimal, FieldOptions().require()));
@@ -208,6 +212,11 @@ class MaterialsTab final : public Tab {
                   });
                 })
                 .text(texts::kCancel));
+  }
+
+  static bool is_film(const std::string& category) {
+    return category.find("BOPP") != std::string::npos ||
+           category.find("BOPET") != std::string::npos;
   }
 
   static ui::Node category_field(const Desk& desk) {

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/handle.hpp"
 #include "ui/core/json.hpp"
 #include "ui/core/ports.hpp"
 #include "ui/directories/rules.hpp"
 
 namespace frame {
 class Server;
-}
+struct WorkspacePorts;
+}  // namespace frame
 
 namespace directories {
 
@@ -71,6 +73,9 @@ class Desk {
  public:
   virtual ~Desk() = default;
   virtual const State& state() const = 0;
+  // The desk as handlers reach it later: made at construction, empty once
+  // the desk is gone.
+  virtual ui::Handle<Desk> self() const = 0;
   // A change of screen state only (typing, toggling); a render follows.
   virtual void change(std::function<void(State&)> fn) = 0;
   // Opens the dialog on a copy of the row, or on a new record (nullptr).
@@ -83,7 +88,7 @@ class Desk {
 
   // What a tab with requests and dialogs of its own (the dies) works with.
   virtual frame::Server& server() const = 0;
-  virtual ui::Ports& ports() const = 0;
+  virtual const frame::WorkspacePorts& ports() const = 0;
   virtual void notify(const std::string& text, bool error) = 0;  // the banner
   virtual void reload() = 0;
   virtual void set_loading(bool on) = 0;

@@ -11,7 +11,7 @@ namespace directories {
 namespace {
 
 Desk& act(const Desk& desk) {
-  return const_cast<Desk&>(desk);
+  return *desk.self().get();
 }  // handlers run later, on a live desk
 
 std::string field_id(const std::string& key) {

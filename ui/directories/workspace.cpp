@@ -37,7 +37,7 @@ std::unique_ptr<ui::Component> make_workspace(frame::Context& ctx) {
   return std::make_unique<Directories>(ctx.ports, ctx.server);
 }
 
-Directories::Directories(ui::Ports& ports, frame::Server& server)
+Directories::Directories(frame::WorkspacePorts ports, frame::Server& server)
     : m_ports(ports), m_server(server), m_tabs(make_tabs()), m_banner(ports.timers) {
   std::string initial = "clients";
   if (auto wanted = m_ports.prefs.get(kActiveTabPref)) {
@@ -174,11 +174,14 @@ void Directories::load_rates() {
     });
   };
   auto usd = take("usd", &Rates::usd);
-  frame::request_rates(m_server, m_ports.clock, "usd", kRateDays,
-                       [this, usd, eur = take("eur", &Rates::eur)](const frame::Rates& r) mutable {
-                         usd(r);
-                         frame::request_rates(m_server, m_ports.clock, "eur", kRateDays, eur);
-                       });
+  // The euro request follows the dollar's answer; both are bound to this
+  // workspace, so leaving the tab while either is out stops the chain.
+  frame::request_rates(
+      m_server, m_ports.clock, "usd", kRateDays,
+      m_life.bind([this, usd, eur = take("eur", &Rates::eur)](const frame::Rates& r) mutable {
+        usd(r);
+        frame::request_rates(m_server, m_ports.clock, "eur", kRateDays, eur);
+      }));
 }
 
 void Directories::load_constants_quietly() {
@@ -336,16 +339,17 @@ ui::Node Directories::top_bar() const {
   ui::Node tabs = ui::el("nav").cls("flex flex-wrap gap-2");
   for (const auto& t : m_tabs) {
     bool on = m_state.tab == t->id();
-    tabs.child(ui::el("button")
-                   .attr("type", "button")
-                   .cls("px-4 py-2 rounded-xl text-sm font-semibold transition-colors")
-                   .cls_if(on, "bg-blue-600 text-white shadow-md")
-                   .cls_if(!on,
-                           "bg-white dark:bg-slate-900 text-slate-600 dark:text-slate-300 border "
-                           "border-slate-200 dark:border-slate-700 hover:bg-slate-100 "
-                           "dark:hover:bg-slate-800")
-                   .on_click([self = mut(this), id = std::string(t->id())] { self->open_tab(id); })
-                   .text(t->label()));
+    tabs.child(
+        ui::el("button")
+            .attr("type", "button")
+            .cls("px-4 py-2 rounded-xl text-sm font-semibold transition-colors")
+            .cls_if(on, "bg-blue-600 text-white shadow-md")
+            .cls_if(!on,
+                    "bg-white dark:bg-slate-900 text-slate-600 dark:text-slate-300 border "
+                    "border-slate-200 dark:border-slate-700 hover:bg-slate-100 "
+                    "dark:hover:bg-slate-800")
+            .on_click(m_self.bind([id = std::string(t->id())](Directories& d) { d.open_tab(id); }))
+            .text(t->label()));
   }
   ui::Node tools = ui::el("div").cls("flex items-center gap-2");
   if (tab().has_list()) {
@@ -356,17 +360,17 @@ ui::Node Directories::top_bar() const {
                          "bg-white dark:bg-slate-800 text-sm focus:outline-none focus:ring-2 "
                          "focus:ring-blue-500")
                     .value(m_state.search)
-                    .on_input([self = mut(this)](const ui::Event& e) {
-                      self->m_state.search = e.value;
-                      self->invalidate();
-                    }));
+                    .on_input(m_self.bind([](Directories& d, const ui::Event& e) {
+                      d.m_state.search = e.value;
+                      d.invalidate();
+                    })));
     tools.child(tab().tools(*this));
     if (tab().can_add())
       tools.child(ui::el("button")
                       .attr("type", "button")
                       .cls("px-4 py-2 rounded-xl bg-emerald-600 hover:bg-emerald-700 text-white "
                            "text-sm font-semibold shadow")
-                      .on_click([self = mut(this)] { self->open_edit(nullptr); })
+                      .on_click(m_self.bind([](Directories& d) { d.open_edit(nullptr); }))
                       .text(texts::kAdd));
   }
   return ui::el("div")
@@ -420,7 +424,7 @@ ui::Node Directories::dialog_view() const {
         std::string(form.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + tab().noun();
   std::string save_label = tab().save_label(form);
   if (save_label.empty()) save_label = texts::kSaveRecord;
-  auto close = [self = mut(this)] { self->close_form(); };
+  auto close = m_self.bind([](Directories& d) { d.close_form(); });
   return ui::el("div")
       .cls("fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4")
       .child(
@@ -445,7 +449,7 @@ ui::Node Directories::dialog_view() const {
               .child(
                   ui::el("form")
                       .cls("px-6 py-5 space-y-4")
-                      .on_submit([self = mut(this)] { self->save_form(); })
+                      .on_submit(m_self.bind([](Directories& d) { d.save_form(); }))
                       .child(tab().form(*this))
                       .child(
                           ui::el("div")

@@ -25,13 +25,14 @@ std::unique_ptr<ui::Component> make_workspace(frame::Context& ctx);
 
 class Directories final : public ui::Component, public Desk {
  public:
-  Directories(ui::Ports& ports, frame::Server& server);
+  Directories(frame::WorkspacePorts ports, frame::Server& server);
   ~Directories() override;
 
   ui::Node view() const override;
 
   // Desk
   const State& state() const override { return m_state; }
+  ui::Handle<Desk> self() const override { return m_desk; }
   void change(std::function<void(State&)> fn) override;
   void open_edit(const Json* row) override;
   void remove(const Json& row) override;
@@ -39,7 +40,7 @@ class Directories final : public ui::Component, public Desk {
   void select_subtab(const std::string& subtab) override;
   void save_constants() override;
   frame::Server& server() const override { return m_server; }
-  ui::Ports& ports() const override { return m_ports; }
+  const frame::WorkspacePorts& ports() const override { return m_ports; }
   void notify(const std::string& text, bool error) override;
   void reload() override { load(); }
   void set_loading(bool on) override;
@@ -61,13 +62,15 @@ class Directories final : public ui::Component, public Desk {
   ui::Node body_view() const;
   ui::Node dialog_view() const;
 
-  ui::Ports& m_ports;
+  frame::WorkspacePorts m_ports;
   frame::Server& m_server;
   std::vector<std::unique_ptr<Tab>> m_tabs;
   State m_state;
   frame::Banner m_banner;
   // Answers of a load the user has already left behind are dropped.
   unsigned m_load_seq = 0;
+  ui::Handle<Directories> m_self = handle(this);
+  ui::Handle<Desk> m_desk{this, token()};
   ui::Lifetime m_life;
 };
 

@@ -393,43 +393,32 @@ std::optional<DiePicks> Calculator::pick_dies() {
   return picks;
 }
 
-namespace {
-
-void take_die_layout(CalcInputs& in, const CostingReference& ref, const Die& d) {
-  in.label_length = d.length;
-  in.label_height = d.height;
-  in.gap_along = d.gap_along;
-  in.gap_across = d.gap_across;
-  in.streams = d.streams;
-  for (const auto& r : ref.repeats)
+void Calculator::take_die(const Die& d, bool existing, const char* unnamed) {
+  m_in.existing_die_picked = existing;
+  m_in.new_die = !existing;
+  m_in.die_name = d.name.empty() ? unnamed : d.name;
+  m_in.label_length = d.length;
+  m_in.label_height = d.height;
+  m_in.gap_along = d.gap_along;
+  m_in.gap_across = d.gap_across;
+  m_in.streams = d.streams;
+  for (const auto& r : m_ref.repeats)
     if (r.z == d.z) {
-      in.repeat_id = r.id;
+      m_in.repeat_id = r.id;
       break;
     }
-}
-
-}  // namespace
-
-void Calculator::choose_working_die(const DieMatch& match) {
-  m_in.existing_die_picked = true;
-  m_in.new_die = false;
-  m_in.die_name = match.die.name.empty() ? "Наявний нож" : match.die.name;
-  take_die_layout(m_in, m_ref, match.die);
   for (Entry e :
        {Entry::LabelLength, Entry::LabelHeight, Entry::GapAlong, Entry::GapAcross, Entry::Streams})
     m_errors.erase({e, 0});
   after_layout_change();
+}
+
+void Calculator::choose_working_die(const DieMatch& match) {
+  take_die(match.die, true, "Наявний нож");
 }
 
 void Calculator::choose_calculated_die(const DieMatch& match) {
-  m_in.existing_die_picked = false;
-  m_in.new_die = true;
-  m_in.die_name = match.die.name.empty() ? "Розрахунковий ніж" : match.die.name;
-  take_die_layout(m_in, m_ref, match.die);
-  for (Entry e :
-       {Entry::LabelLength, Entry::LabelHeight, Entry::GapAlong, Entry::GapAcross, Entry::Streams})
-    m_errors.erase({e, 0});
-  after_layout_change();
+  take_die(match.die, false, "Розрахунковий ніж");
 }
 
 void Calculator::choose_gap(const GapVariant& gap) {

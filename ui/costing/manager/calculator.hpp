@@ -125,6 +125,8 @@ class Calculator {
   void calculate_with(int quantity, double margin);
   void alert(std::string text) { m_alert = std::move(text); }
   void set_colours(int count);
+  // A picked die brings its size, gaps, streams and (by its z) repeat.
+  void take_die(const Die& die, bool existing, const char* unnamed);
   std::string& slot_id(Slot slot);
 
   CalcInputs m_in;

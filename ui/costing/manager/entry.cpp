@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/numbers.hpp"
 #include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/inputs.hpp"
 #include "ui/costing/model/text.hpp"
@@ -10,29 +11,7 @@
 namespace costing {
 
 std::optional<double> parse_typed_number(std::string_view text) {
-  // Digit groups may be typed with a space or a no-break space ("12 500").
-  std::string t;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "\xC2\xA0") == 0) {
-      ++i;
-      continue;
-    }
-    if (text[i] != ' ' && text[i] != '\t') t += text[i];
-  }
-  if (t.empty()) return std::nullopt;
-  int separators = 0;
-  for (char& c : t) {
-    if (c == ',') c = '.';
-    if (c == '.') ++separators;
-    bool allowed =
-        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    if (!allowed) return std::nullopt;
-  }
-  if (separators > 1) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return common::parse_decimal(text);
 }
 
 std::string_view entry_key(Entry e) {

@@ -7,8 +7,8 @@
 
 namespace costing {
 
-// A decimal number as typed: blanks (digit-group spaces too) ignored, a decimal comma read as
-// the point, no other characters; nullopt for anything else (including "").
+// A decimal number as typed, by the plant's one reading (common/numbers.hpp):
+// a decimal comma or point, digit-group spaces; nullopt for anything else.
 std::optional<double> parse_typed_number(std::string_view text);
 
 // The typed fields of the calculator, by their snapshot key (or the UI's own).

@@ -2,8 +2,6 @@
 
 namespace common {
 
-namespace {
-
 char32_t lower_letter(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 0x20;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // Latin-1
@@ -13,6 +11,18 @@ char32_t lower_letter(char32_t c) {
     return c + 1;  // paired letters, Ґ -> ґ among them
   return c;
 }
+
+char32_t upper_letter(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 0x20;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;             // а..я
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;             // ѐ..џ (є, і, ї)
+  if (((c >= 0x461 && c <= 0x481) || (c >= 0x48B && c <= 0x4BF)) && c % 2 == 1)
+    return c - 1;  // paired letters, ґ -> Ґ among them
+  return c;
+}
+
+namespace {
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -43,6 +53,10 @@ bool next_point(std::string_view text, std::size_t& i, char32_t& out) {
     if ((n & 0xC0) != 0x80) return false;
     c = (c << 6) | (n & 0x3F);
   }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if ((extra == 1 && c < 0x80) || (extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+      (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
+    return false;
   i += static_cast<std::size_t>(extra) + 1;
   out = c;
   return true;

@@ -1,12 +1,15 @@
 #pragma once
-// Letter case and blanks for the plant server's name matching (the same
-// client or order typed twice), Latin with Latin-1 and Cyrillic with the
-// Ukrainian letters, so "ТОВ Агро" and " тов агро " are one client.
+// Letter case and blanks for the texts the plant types: Latin with Latin-1
+// and Cyrillic with the Ukrainian letters, so "ТОВ Агро" and " тов агро " are
+// one client. The one unit for both sides: the server's name matching and the
+// UI's searches (ui/core/text) agree on what "the same" means.
 #include <string>
 #include <string_view>
 
 namespace common {
 
+char32_t lower_letter(char32_t c);
+char32_t upper_letter(char32_t c);
 // Lower-cases every letter; text that is not UTF-8 changes only its ASCII letters.
 std::string lower(std::string_view text);
 // Without the blanks (space, tab, line breaks) at both ends.

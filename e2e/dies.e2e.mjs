@@ -40,7 +40,7 @@ describe("die registry", { skip: notBuilt("server", "web UI") }, () => {
     await page.getByPlaceholder("••••••••").fill(PASSWORD);
     await page.getByRole("button", { name: "Увійти" }).click();
     await page.locator('[data-tab="directories"]').click();
-    await page.getByRole("button", { name: "Ножі / Штампи", exact: true }).click();
+    await page.getByRole("tab", { name: "Ножі / Штампи", exact: true }).click();
     await page.locator("tbody tr").first().waitFor({ timeout: 15000 });
   });
 
@@ -62,7 +62,7 @@ describe("die registry", { skip: notBuilt("server", "web UI") }, () => {
   });
 
   it("proposes a die from a label size and saves it as a calculated die", async () => {
-    await page.getByRole("button", { name: "Розрахункові штанці", exact: true }).click();
+    await page.getByRole("tab", { name: "Розрахункові штанці", exact: true }).click();
     await page.locator("tbody tr").first().waitFor();
     await page.getByRole("button", { name: "Розрахувати ніж" }).click();
     await field("Довжина етикетки (рапорт, мм):").fill("46");
@@ -83,7 +83,7 @@ describe("die registry", { skip: notBuilt("server", "web UI") }, () => {
   });
 
   it("orders a calculated die: filled, flattened, with the drawing, stored and downloaded", async () => {
-    await page.getByRole("button", { name: "Розрахункові штанці", exact: true }).click();
+    await page.getByRole("tab", { name: "Розрахункові штанці", exact: true }).click();
     const row = page.locator("tbody tr").first();
     await row.waitFor();
     await row.getByTitle("Замовити штанець").click();

@@ -142,8 +142,7 @@ http::Response create_order(Env& env, http::Request& request) {
     std::string day = env.time.day_at(now).iso();
     if (auto same = same_order_today(tx, body, day, is_template)) {
       if (!force) {
-        throw Refusal{409, "Це замовлення вже створено сьогодні під номером " + same->number +
-                               ". Щоб перезаписати його, надішліть запит з forceUpdate=true"};
+        throw Refusal{409, "Це замовлення вже створено сьогодні під номером " + same->number};
       }
       return overwrite(env, tx, *same, body);
     }

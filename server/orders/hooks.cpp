@@ -22,11 +22,11 @@ void Hooks::on_print_finished(const std::string& name, Listener listener) {
   m_print_finished[name] = std::move(listener);
 }
 
-void Hooks::clear() {
+void Hooks::remove(const std::string& name) {
   std::lock_guard lock(m_mutex);
-  m_materials_set.clear();
-  m_released.clear();
-  m_print_finished.clear();
+  m_materials_set.erase(name);
+  m_released.erase(name);
+  m_print_finished.erase(name);
 }
 
 std::optional<std::string> Hooks::run(const Table& table, store::Tx& tx,

@@ -50,8 +50,8 @@ struct OrderEvent {
   // print_finished: the body of finish-print as sent (keys as sent:
   // FactNetMeters, FactMeters, ConsumedRolls[]).
   const nlohmann::json* body = nullptr;
-  // The logged-in user who asked for the operation ("" when none).
-  std::string user_name;
+  // print_finished: the logged-in user who asked for the operation ("" when none).
+  std::string user_name = {};
 };
 
 using Listener = std::function<std::optional<std::string>(store::Tx&, const OrderEvent&)>;
@@ -71,8 +71,8 @@ class Hooks {
   std::optional<std::string> reservations_released(store::Tx& tx, const OrderEvent& e) const;
   std::optional<std::string> print_finished(store::Tx& tx, const OrderEvent& e) const;
 
-  // Tests only: forget every listener.
-  void clear();
+  // Forgets the listeners registered under `name` (tests that add their own).
+  void remove(const std::string& name);
 
  private:
   using Table = std::map<std::string, Listener>;

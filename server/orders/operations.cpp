@@ -49,9 +49,14 @@ void move_to(Env& env, store::Tx& tx, std::int64_t id, json& doc, std::string_vi
   if ((to == st::kDone || to == st::kCompleted) &&
       (!doc.contains("completedDate") || doc["completedDate"].is_null()))
     doc["completedDate"] = env.now_iso();
-  // Back in a stage's ready column: out of that stage's queue.
-  for (const StageInfo& s : common::kStages)
+  for (const StageInfo& s : common::kStages) {
+    // Back in a stage's ready column: out of that stage's queue.
     if (to == s.waiting_status) doc[key_of(s.queue_key)] = nullptr;
+    // Set back from in progress: not started any more (the shop floor reads
+    // "started" from the start time).
+    if (from == s.active_status && (to == s.plan_status || to == s.waiting_status))
+      doc[key_of(s.start_time_key)] = nullptr;
+  }
   if (auto reason = release_reason_for(to)) release(tx, id, doc, *reason);
 }
 

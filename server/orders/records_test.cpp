@@ -168,6 +168,7 @@ TEST(DemoPlant, OrdersAlongTheWholeRoad) {
     numbers.insert(o["orderNumber"].get<std::string>());
     if (o["orderNumber"].get<std::string>().ends_with("/1")) ++splits;
     EXPECT_FALSE(o["orderDetailsText"].get<std::string>().empty());
+    EXPECT_TRUE(o["orderDate"].is_string()) << o["orderNumber"];
   }
   EXPECT_EQ(statuses.size(), 18u) << "every status";
   EXPECT_EQ(runs, (std::set<std::string>{"Новий", "З виправленням", "Повтор"}));
@@ -179,6 +180,10 @@ TEST(DemoPlant, OrdersAlongTheWholeRoad) {
   EXPECT_FALSE(c.get("/api/RepeatOrders").json().empty());
   EXPECT_FALSE(c.get("/api/ColdCalculations").json().empty());
   EXPECT_FALSE(c.get("/api/CalculatedOrders/reserved-materials").json().empty());
+  auto job = c.get("/api/CalculatedOrders/production/printing").json()[0];
+  auto mockup = c.get("/api/CalculatedOrders/" + std::to_string(job["id"].get<int>()) + "/mockup");
+  ASSERT_EQ(mockup.status, 200);
+  EXPECT_TRUE(mockup.json()["imageBase64"].get<std::string>().starts_with("iVBORw0KGgo"));
   // The seeded counters go on: the next order of a demo client gets a fresh number.
   auto next = c.post("/api/CalculatedOrders", order_body("ТОВ «Агро-Смак»", "Нове"));
   ASSERT_EQ(next.status, 201);

@@ -1,11 +1,14 @@
 #include "server/orders/seed.hpp"
 
+#include <sodium.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "common/order_status.hpp"
+#include "server/orders/demo_mockup.hpp"
 #include "server/orders/numbering.hpp"
 #include "server/orders/order_rows.hpp"
 #include "server/orders/plant_time.hpp"
@@ -160,7 +163,16 @@ double money(double v) {
   return std::round(v * 100) / 100;
 }
 
+std::string base64(const std::string& bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating NUL
+  return out;
+}
+
 struct Figures {
+  int labels_per_repeat;
   double clean_m, setup_m, splice_m, total_m, area_m2, web_mm;
   double material_cost, ink_kg, ink_cost, energy, net, markup, price;
   int print_minutes, post_minutes, slit_minutes;
@@ -170,7 +182,8 @@ Figures figures(const Product& p, int quantity, double material_price) {
   Figures f{};
   double repeat_mm = p.z * 3.175;
   int around = std::max(1, static_cast<int>(repeat_mm / (p.length + 3)));
-  double labels_per_repeat = around * p.across;
+  f.labels_per_repeat = around * p.across;
+  double labels_per_repeat = f.labels_per_repeat;
   f.clean_m = std::ceil(quantity / labels_per_repeat * repeat_mm / 1000);
   f.setup_m = 100 + 50.0 * p.colours;
   f.splice_m = 20;
@@ -190,6 +203,9 @@ Figures figures(const Product& p, int quantity, double material_price) {
   return f;
 }
 
+const char* kInks[] = {"UV Cyan",  "UV Magenta", "UV Yellow",
+                       "UV Black", "UV White",   "UV Лак прозорий"};
+
 std::string card(const Product& p, int quantity, const Figures& f, const std::string& material) {
   std::string c;
   auto line = [&](const std::string& l) { c += l + "\n"; };
@@ -200,7 +216,7 @@ std::string card(const Product& p, int quantity, const Figures& f, const std::st
   line("");
   line("Друкарський рапорт: Z " + std::to_string(p.z) + " (" + fixed(p.z * 3.175, 1) + " мм)");
   line("➤ Висічний ніж: Існуючий");
-  line("➤ Кількість етикеток на рапорті: " + std::to_string(p.across * 2) + " шт. (" +
+  line("➤ Кількість етикеток на рапорті: " + std::to_string(f.labels_per_repeat) + " шт. (" +
        std::to_string(p.across) + " струмків)");
   line("🔄 НАМОТКА ДЛЯ ДРУКАРЯ: №1 (Головою вперед (Зовні))");
   line("     (Клієнт отримає: №1 - Головою вперед (Зовні))");
@@ -220,8 +236,9 @@ std::string card(const Product& p, int quantity, const Figures& f, const std::st
   line("▶ Підсумок за матеріали: " + fixed(f.material_cost, 2) + " грн");
   line("");
   line("🎨 ФАРБИ ТА ЛАКИ (ФЛЕКСО)");
-  line("➤ Секція 1 (UV Cyan): " + fixed(f.ink_kg / p.colours, 3) +
-       " кг = " + fixed(f.ink_cost / p.colours, 2) + " грн");
+  for (int i = 0; i < p.colours; ++i)
+    line("➤ Секція " + std::to_string(i + 1) + " (" + kInks[i % 6] + "): " +
+         fixed(f.ink_kg / p.colours, 3) + " кг = " + fixed(f.ink_cost / p.colours, 2) + " грн");
   line("▶ Підсумок за фарби: " + fixed(f.ink_cost, 2) + " грн");
   line("");
   line("⏱️ ЧАС ТА ЕЛЕКТРОЕНЕРГІЯ");
@@ -237,9 +254,6 @@ std::string card(const Product& p, int quantity, const Figures& f, const std::st
        " грн/шт)";
   return c;
 }
-
-const char* kInks[] = {"UV Cyan",  "UV Magenta", "UV Yellow",
-                       "UV Black", "UV White",   "UV Лак прозорий"};
 
 json stations(int colours, const std::map<std::string, MaterialRef>&) {
   json list = json::array();
@@ -308,7 +322,7 @@ struct Seeder {
     return time.day_at(now - static_cast<std::int64_t>(days_ago * 86400)).iso();
   }
 
-  std::int64_t add_order(json doc, double days_ago) {
+  std::int64_t add_order(json& doc, double days_ago) {
     doc["orderDate"] = at(days_ago, 9 + static_cast<int>(days_ago) % 7);
     std::int64_t id = insert_order(seed.tx, doc, RowKeys{day(days_ago)});
     std::string s = status_of(doc);
@@ -358,7 +372,7 @@ struct Seeder {
                 {"runType", std::string(run_type)},
                 {"orderDetailsText", card(p, quantity, f, material)},
                 {"manager", "Мельник Олена Вікторівна"},
-                {"desiredShipDate", day(days_ago - 10)},
+                {"desiredShipDate", day(days_ago - 18)},
                 {"completedDate", nullptr},
                 {"materialsJson", mats.dump()},
                 {"colorsJson", stations(p.colours, materials).dump()},
@@ -390,6 +404,13 @@ struct Seeder {
     if (status == st::kSlitting) doc["slitStartTime"] = at(0, 10);
     if (reached(status, st::kDone)) doc["completedDate"] = at(days_ago - 3, 16);
     std::int64_t id = add_order(doc, days_ago);
+    // Prepress attached a mockup to every order it has seen, and to some new ones.
+    if (reached(status, st::kPrepressPending) || index % 3 == 0) {
+      seed.tx.run(
+          "INSERT INTO order_mockups (order_id, image, media_type, updated_at) VALUES (?, ?, "
+          "'image/png', CURRENT_TIMESTAMP)",
+          id, base64(demo_label_png(p.length * 3, p.height * 3, index)));
+    }
     double waste = 1.0 + (index % 7) / 100.0;
     if (reached(status, st::kAwaitingPost) && status != st::kArchive)
       stage_fact(id, doc, "print", "printStartTime", days_ago - 1, std::round(f.total_m * waste),

@@ -119,17 +119,27 @@ TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
     json started = p.get(id);
     EXPECT_TRUE(started["printStartTime"].is_string()) << c.next;
     auto a = put(p.c, order_path(id, "finish-print"),
-                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4, "ConsumedRolls": [
-                      {"Barcode": "R-00017", "MaterialName": "Напівглянець / 0.33",
-                       "ConsumedQuantity": 396, "ConsumedLinear": 1200, "BaseQty": 1515.2}]})");
+                 R"({"FactNetMeters": 1180.5, "FactMeters": 1302.4, "ConsumedRolls": [],
+                      "Shift": {"OperatorName": "Коваленко", "ShiftNo": 2}})");
     ASSERT_EQ(a.status, 200) << a.body;
     json done = a.json();
     EXPECT_EQ(done["orderStatus"], c.next);
     EXPECT_EQ(done["printFacts"]["FactMeters"], 1302.4) << "facts kept with their keys as sent";
-    EXPECT_EQ(done["printFacts"]["ConsumedRolls"][0]["Barcode"], "R-00017");
+    EXPECT_EQ(done["printFacts"]["Shift"]["OperatorName"], "Коваленко") << "nested keys too";
+    EXPECT_TRUE(done["printFacts"]["ConsumedRolls"].is_array());
     EXPECT_TRUE(done["printFinishTime"].is_string());
     EXPECT_EQ(done["completedDate"].is_null(), std::string(c.next) != "Готово") << c.next;
   }
+}
+
+TEST(OrderRoad, SetBackFromPrintingIsNotStartedAnyMore) {
+  Plant p;
+  std::int64_t id = p.create(order_body("Клієнт", "Назад"))["id"];
+  p.force_status(id, "План друку");
+  ASSERT_EQ(put(p.c, order_path(id, "start-print")).status, 200);
+  ASSERT_TRUE(p.get(id)["printStartTime"].is_string());
+  ASSERT_EQ(put(p.c, order_path(id, "status?status=" + encoded("План друку"))).status, 200);
+  EXPECT_TRUE(p.get(id)["printStartTime"].is_null());
 }
 
 TEST(OrderRoad, CompletedDateSetOnceAndReservationsFollowTheStatus) {
@@ -242,26 +252,27 @@ struct HookLog {
 
 TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
   auto log = std::make_shared<HookLog>();
-  hooks().on_materials_set(
-      "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
-        log->events.push_back("reserve " + e.order["orderNumber"].get<std::string>() +
-                              (e.replaced ? " replaced" : ""));
-        return std::nullopt;
-      });
-  hooks().on_reservations_released(
-      "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
-        log->events.push_back("release " + std::to_string(static_cast<int>(e.reason)));
-        return std::nullopt;
-      });
-  hooks().on_print_finished(
-      "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
-        if (e.body && e.body->contains("ConsumedRolls") && (*e.body)["ConsumedRolls"].empty())
-          return std::string("Не відскановано жодного рулону");
-        log->events.push_back("printed");
-        return std::nullopt;
-      });
   {
     Plant p;
+    // Beside the stock family's own listeners, which book nothing here (no rolls sent).
+    hooks().on_materials_set(
+        "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
+          log->events.push_back("reserve " + e.order["orderNumber"].get<std::string>() +
+                                (e.replaced ? " replaced" : ""));
+          return std::nullopt;
+        });
+    hooks().on_reservations_released(
+        "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
+          log->events.push_back("release " + std::to_string(static_cast<int>(e.reason)));
+          return std::nullopt;
+        });
+    hooks().on_print_finished(
+        "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
+          if (e.body && e.body->contains("ConsumedRolls") && (*e.body)["ConsumedRolls"].empty())
+            return std::string("Не відскановано жодного рулону");
+          log->events.push_back("printed");
+          return std::nullopt;
+        });
     std::int64_t id = p.create(order_body("Клієнт", "Гачки"))["id"];
     p.create(order_body("Клієнт", "Гачки"), 200, "?forceUpdate=true");
     p.force_status(id, "В друці");
@@ -271,13 +282,11 @@ TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
     json after = p.get(id);
     EXPECT_EQ(after["orderStatus"], "В друці") << "rolled back";
     EXPECT_FALSE(after.contains("printFacts"));
-    EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"ConsumedRolls": [{"Barcode": "R1"}]})")
-                  .status,
-              200);
+    EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"FactMeters": 1302.4})").status, 200);
     std::int64_t other = p.create(order_body("Клієнт", "Видалити"))["id"];
     EXPECT_EQ(p.c.send("DELETE", order_path(other)).status, 204);
   }
-  hooks().clear();
+  hooks().remove("test");
   std::vector<std::string> expected = {
       "reserve 0-1", "reserve 0-1 replaced",
       "printed",     "release " + std::to_string(int(ReleaseReason::printed)),

@@ -119,6 +119,12 @@ Collection make_materials() {
   };
   c.before_delete = [](store::Tx& tx, std::int64_t id) -> std::optional<http::Response> {
     auto record = materials().documents().get(tx, id);
+    if (record && material_figures()) {
+      // The balance the warehouse computes, not a figure a card once carried.
+      std::vector<json> one{*record};
+      material_figures()(tx, one);
+      record = one.front();
+    }
     const json* quantity = record ? http::find_key(*record, "quantity") : nullptr;
     auto balance = quantity ? number_value(*quantity) : std::nullopt;
     if (balance && *balance > 1e-9) {

@@ -340,7 +340,12 @@ TEST(ReferenceRules, MaterialThatStockRefersToIsKept) {
   TestServer server({}, {stock_rows_family()});
   auto client = server.logged_in_client();
   json base = {{"name", "PE Білий"}, {"category", "Самоклейка"}};
-  auto in_stock = create(client, "/api/Materials", with(base, "quantity", 120.5));
+  // Stock comes from the warehouse's history, not from a figure in the card.
+  auto in_stock = create(client, "/api/Materials", with(base, "quantity", 0));
+  auto receipt = client.post(
+      "/api/Stock/operation",
+      {{"MaterialId", in_stock}, {"OperationType", "IN"}, {"Quantity", 120.5}, {"Price", 10}});
+  ASSERT_EQ(receipt.status, 201) << receipt.body;
   auto with_history = create(client, "/api/Materials", base);
   auto unused = create(client, "/api/Materials", with(base, "quantity", 0));
   server.app().store().write([&](store::Tx& tx) {

@@ -117,10 +117,13 @@ http::Response put_history(store::Store& store, http::Request& request) {
         "comment = ?, invoice_number = ?, invoice_date = ? WHERE id = ?",
         m.type, m.material_id, text_of(material, "name"), m.quantity, unit_of(material), m.price,
         m.width, m.supplier_id, m.manager, m.comment, m.invoice_number, m.invoice_date, *id);
-    if (m.material_id != before) {
+    if (m.type == "OUT") {
+      // A receipt turned into a write-off has no rolls to show for it.
+      wms::release_invoice_rolls(tx, *id);
+    } else if (m.material_id != before) {
       wms::retarget_invoice_rolls(tx, *id, m.material_id);
-      replay_checked(tx, before);
     }
+    if (m.material_id != before) replay_checked(tx, before);
     replay_checked(tx, m.material_id);
     return http::json(booked_answer(*id, m.material_id));
   });

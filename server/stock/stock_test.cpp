@@ -338,6 +338,17 @@ TEST(StockMaterials, CreateListAndDeleteWithItsHistory) {
   EXPECT_EQ(c.send("DELETE", at("/api/Stock/materials", id)).status, 204);
   EXPECT_EQ(c.get(at("/api/Materials", id)).status, 404);
   EXPECT_EQ(c.get("/api/Stock/history?materialId=" + std::to_string(id)).json().size(), 0u);
+
+  // A card that carries a quantity of its own has no stock by it: the
+  // catalogue shows and deletes by the history's balance.
+  auto card = c.post("/api/Materials", {{"name", "Картка з залишком"},
+                                        {"category", "Самоклейка"},
+                                        {"quantity", 500},
+                                        {"averagePrice", 9}});
+  ASSERT_EQ(card.status, 201);
+  EXPECT_DOUBLE_EQ(card.json()["quantity"].get<double>(), 0);
+  EXPECT_EQ(c.send("DELETE", at("/api/Materials", card.json()["id"].get<std::int64_t>())).status,
+            204);
 }
 
 TEST(StockCatalog, RecipesAreFoundByNameInAnyCase) {

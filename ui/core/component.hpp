@@ -72,6 +72,8 @@ class App final : public Scheduler {
 
   // Renders the root at once; later renders come through request_render().
   void mount(Component& root);
+  // Takes the root off the screen (before it is destroyed).
+  void unmount();
   void request_render() override;
   // Renders now if a render is wanted (also what the frame callback does).
   void render_now();

@@ -1,32 +1,11 @@
 // The die tab's description dialog and the die calculator.
 #include "ui/directories/dies_tab.hpp"
 #include "ui/directories/texts.hpp"
-#include "ui/directories/widgets.hpp"
-#include "ui/frame/server.hpp"
-#include "ui/frame/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
+#include "ui/widgets/form.hpp"
+#include "ui/widgets/states.hpp"
 
 namespace directories {
-
-namespace {
-
-ui::Node input_field(const std::string& label, const std::string& id, const std::string& value,
-                     std::function<void(const std::string&)> typed, std::string placeholder = {},
-                     bool read_only = false, const char* type = "text") {
-  ui::Node input =
-      ui::el("input")
-          .id(id)
-          .attr("type", type)
-          .cls(kInputClasses)
-          .value(value)
-          .flag("readonly", read_only)
-          .on_input([typed = std::move(typed)](const ui::Event& e) { typed(e.value); });
-  if (type == std::string("number")) input.attr("step", "any");
-  if (!placeholder.empty()) input.attr("placeholder", placeholder);
-  return field(label, id, std::move(input));
-}
-
-}  // namespace
 
 ui::Node die_dialog(const std::string& id, const std::string& title, ui::Node body, ui::Node footer,
                     ui::Callback<> close, std::string error, std::string_view width) {
@@ -45,8 +24,7 @@ ui::Node die_dialog(const std::string& id, const std::string& title, ui::Node bo
   return widgets::dialog(std::move(d));
 }
 
-ui::Node die_button(const std::string& text, std::function<void()> click, bool primary,
-                    bool disabled) {
+ui::Node die_button(const std::string& text, ui::Callback<> click, bool primary, bool disabled) {
   return ui::el("button")
       .attr("type", "button")
       .disabled(disabled)
@@ -57,44 +35,55 @@ ui::Node die_button(const std::string& text, std::function<void()> click, bool p
       .cls_if(!primary,
               "border border-slate-300 dark:border-slate-600 hover:bg-slate-100 "
               "dark:hover:bg-slate-800")
-      .on_click(std::move(click))
+      .on_click([click = std::move(click)] { click(); })
       .text(text);
 }
 
-ui::Node DiesTab::overlay(const Desk& desk) const {
-  return ui::el("div")
-      .child(description_dialog(desk))
-      .child(calculator_dialog(desk))
-      .child(order_dialog(desk));
+ui::Node die_input(const std::string& label, const std::string& id, const std::string& value,
+                   ui::Callback<const std::string&> typed, const std::string& placeholder,
+                   bool read_only, const char* type) {
+  ui::Node input =
+      ui::el("input")
+          .id(id)
+          .attr("type", type)
+          .cls(widgets::kInputClasses)
+          .value(value)
+          .flag("readonly", read_only)
+          .on_input([typed = std::move(typed)](const ui::Event& e) { typed(e.value); });
+  if (std::string_view(type) == "number") input.attr("step", "any");
+  if (!placeholder.empty()) input.attr("placeholder", placeholder);
+  return widgets::field(label, id, std::move(input));
 }
 
 // ---------------------------------------------------------------- description
 
-ui::Node DiesTab::description_dialog(const Desk& desk) const {
+ui::Node DiesTab::description_dialog() const {
   if (!m_described) return ui::none();
   std::string text = die_description(*m_described);
-  auto close = [self = self(), &desk] {
-    self->m_described.reset();
-    redraw(desk);
-  };
-  ui::Node body = field("Повний опис штанця (текст):", "die-description",
-                        ui::el("textarea")
-                            .id("die-description")
-                            .attr("rows", "14")
-                            .flag("readonly", true)
-                            .cls(std::string(kInputClasses) + " font-mono text-sm")
-                            .value(text));
-  ui::Node footer = ui::el("div").cls("flex gap-3").child(die_button(texts::kClose, close, false));
-  footer.child(die_button(
-      "Копіювати опис",
-      [self = self(), &desk, text] {
-        act(desk).ports().platform.copy_to_clipboard(text);
-        self->m_described.reset();
-        act(desk).notify("Опис штанця скопійовано в буфер обміну!", false);
-      },
-      true));
+  auto close = m_self.bind([](DiesTab& t) {
+    t.m_described.reset();
+    t.invalidate();
+  });
+  ui::Node body =
+      widgets::field("Повний опис штанця (текст):", "die-description",
+                     ui::el("textarea")
+                         .id("die-description")
+                         .attr("rows", "14")
+                         .flag("readonly", true)
+                         .cls(std::string(widgets::kInputClasses) + " font-mono text-sm")
+                         .value(text));
+  ui::Node footer = ui::el("div")
+                        .cls("flex gap-3")
+                        .child(die_button(texts::kClose, close, false))
+                        .child(die_button("Копіювати опис", m_self.bind([text](DiesTab& t) {
+                          t.m_ctx.ports.platform.copy_to_clipboard(text);
+                          t.m_described.reset();
+                          t.m_ctx.banner.success("Опис штанця скопійовано в буфер обміну!");
+                          t.invalidate();
+                        }),
+                                          true));
   return die_dialog("die-description-dialog", "Опис штанця", std::move(body), std::move(footer),
-                    callback(close));
+                    close);
 }
 
 // ---------------------------------------------------------------- calculator
@@ -114,27 +103,32 @@ void DiesTab::rename() {
   c.name = calculated_die_name(v.z, c.result.length, c.result.height, c.note);
 }
 
-ui::Node DiesTab::calculator_dialog(const Desk& desk) const {
+ui::Node DiesTab::calculator_dialog() const {
   if (!m_calculator) return ui::none();
   const DieCalculator& c = *m_calculator;
-  self()->m_repeats = desk.state().repeats;
-  auto close = [self = self(), &desk] {
-    self->m_calculator.reset();
-    redraw(desk);
-  };
-  // An input of the label: typed text kept, variants computed again.
+  auto close = m_self.bind([](DiesTab& t) {
+    t.m_calculator.reset();
+    t.invalidate();
+  });
+  // An input of the label: the typed text kept, the variants computed again.
   auto label_input = [&](const char* label, const char* id, std::string CalculatorInput::*slot,
                          const char* placeholder) {
-    return input_field(
-        label, id, c.input.*slot,
-        [self = self(), &desk, slot](const std::string& v) {
-          if (!self->m_calculator) return;
-          self->m_calculator->input.*slot = v;
-          self->m_repeats = desk.state().repeats;
-          self->recalculate();
-          redraw(desk);
-        },
-        placeholder, false, "number");
+    return die_input(label, id, c.input.*slot,
+                     m_self.bind([slot](DiesTab& t, const std::string& v) {
+                       if (!t.m_calculator) return;
+                       t.m_calculator->input.*slot = v;
+                       t.recalculate();
+                       t.invalidate();
+                     }),
+                     placeholder, false, "number");
+  };
+  auto text_of = [&](std::string DieCalculator::*slot, bool renames) {
+    return m_self.bind([slot, renames](DiesTab& t, const std::string& v) {
+      if (!t.m_calculator) return;
+      (*t.m_calculator).*slot = v;
+      if (renames) t.rename();
+      t.invalidate();
+    });
   };
   std::string metallised = texts::kDash;
   if (auto w = ui::parse_number(c.width)) metallised = ui::js_number_text(*w + kMetallisationMm);
@@ -153,42 +147,23 @@ ui::Node DiesTab::calculator_dialog(const Desk& desk) const {
                                         &CalculatorInput::lanes, ""))
                      .child(label_input("Зазор форми (бічний, мм):", "calc-gap",
                                         &CalculatorInput::side_gap, "")))
-          .child(input_field(
-              "Формат матеріалу БЕЗ металізації (мм):", "calc-width", c.width,
-              [self = self(), &desk](const std::string& v) {
-                if (self->m_calculator) self->m_calculator->width = v;
-                redraw(desk);
-              },
-              "", false, "number"))
-          .child(input_field(
-              "Формат матеріалу С МЕТАЛІЗАЦІЄЮ (мм):", "calc-metallised", metallised,
-              [](const std::string&) {}, "", true))
-          .child(input_field("Примітка / Замовлення:", "calc-note", c.note,
-                             [self = self(), &desk](const std::string& v) {
-                               if (!self->m_calculator) return;
-                               self->m_calculator->note = v;
-                               self->rename();
-                               redraw(desk);
-                             }))
-          .child(input_field("Найменування ножа (редагується):", "calc-name", c.name,
-                             [self = self(), &desk](const std::string& v) {
-                               if (self->m_calculator) self->m_calculator->name = v;
-                               redraw(desk);
-                             }));
+          .child(die_input("Формат матеріалу БЕЗ металізації (мм):", "calc-width", c.width,
+                           text_of(&DieCalculator::width, false), "", false, "number"))
+          .child(die_input("Формат матеріалу С МЕТАЛІЗАЦІЄЮ (мм):", "calc-metallised", metallised,
+                           m_self.bind([](DiesTab&, const std::string&) {}), "", true))
+          .child(die_input("Примітка / Замовлення:", "calc-note", c.note,
+                           text_of(&DieCalculator::note, true)))
+          .child(die_input("Найменування ножа (редагується):", "calc-name", c.name,
+                           text_of(&DieCalculator::name, false)));
 
   const auto& variants = c.result.variants;
   std::string heading = "Варіанти Z (Зубів) ";
   if (!variants.empty()) heading += "(" + std::to_string(variants.size()) + ")";
   ui::Node list = ui::el("div").cls("space-y-2 max-h-96 overflow-y-auto pr-1");
-  if (variants.empty()) {
-    list.child(ui::el("div")
-                   .cls("rounded-xl border border-dashed border-slate-300 dark:border-slate-600 "
-                        "p-6 text-center text-sm text-slate-500")
-                   .child(ui::el("p").cls("font-semibold").text("Варіанти не знайдено"))
-                   .child(ui::el("p").cls("mt-1").text(
-                       "Введіть розміри етикетки для автоматичної генерації зазорів (діапазон 2 - "
-                       "15 мм)")));
-  }
+  if (variants.empty())
+    list.child(widgets::empty_state(
+        "Варіанти не знайдено",
+        "Введіть розміри етикетки для автоматичної генерації зазорів (діапазон 2 - 15 мм)"));
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const DieVariant& v = variants[i];
     bool on = static_cast<int>(i) == c.selected;
@@ -202,12 +177,12 @@ ui::Node DiesTab::calculator_dialog(const Desk& desk) const {
             .cls_if(!on,
                     "border-slate-200 dark:border-slate-700 hover:bg-slate-50 "
                     "dark:hover:bg-slate-800")
-            .on_click([self = self(), &desk, i] {
-              if (!self->m_calculator) return;
-              self->m_calculator->selected = static_cast<int>(i);
-              self->rename();
-              redraw(desk);
-            })
+            .on_click(m_self.bind([i](DiesTab& t) {
+              if (!t.m_calculator) return;
+              t.m_calculator->selected = static_cast<int>(i);
+              t.rename();
+              t.invalidate();
+            }))
             .child(ui::el("div")
                        .cls("flex justify-between font-semibold")
                        .child(ui::el("span").text("Z " + std::to_string(v.z)))
@@ -230,21 +205,20 @@ ui::Node DiesTab::calculator_dialog(const Desk& desk) const {
                                  .child(ui::el("h4").cls("text-sm font-bold").text(heading))
                                  .child(std::move(list)));
   bool can_save = c.selected >= 0 && !c.saving;
-  ui::Node footer =
-      ui::el("div")
-          .cls("flex flex-wrap gap-3")
-          .child(die_button(texts::kCancel, close, false))
-          .child(die_button(
-              "Зберегти в Розрахункові штанці",
-              [self = self(), &desk] { self->save_calculated(act(desk), false); }, true, !can_save))
-          .child(die_button(
-              "Зберегти в Робочі штанці",
-              [self = self(), &desk] { self->save_calculated(act(desk), true); }, true, !can_save));
+  ui::Node footer = ui::el("div")
+                        .cls("flex flex-wrap gap-3")
+                        .child(die_button(texts::kCancel, close, false))
+                        .child(die_button("Зберегти в Розрахункові штанці",
+                                          m_self.bind([](DiesTab& t) { t.save_calculated(false); }),
+                                          true, !can_save))
+                        .child(die_button("Зберегти в Робочі штанці",
+                                          m_self.bind([](DiesTab& t) { t.save_calculated(true); }),
+                                          true, !can_save));
   return die_dialog("die-calculator", "Розрахунок нового штанця", std::move(body),
-                    std::move(footer), callback(close), "", "max-w-4xl");
+                    std::move(footer), close, "", "max-w-4xl");
 }
 
-void DiesTab::save_calculated(Desk& desk, bool working) {
+void DiesTab::save_calculated(bool into_working) {
   if (!m_calculator || m_calculator->saving) return;
   DieCalculator& c = *m_calculator;
   if (c.selected < 0 || c.selected >= static_cast<int>(c.result.variants.size())) return;
@@ -260,26 +234,26 @@ void DiesTab::save_calculated(Desk& desk, bool working) {
                {"gapFormat", c.result.side_gap},
                {"webWidth", width ? *width : v.width},
                {"orderName", c.note}};
-  if (working) body["imageBase64"] = "";
+  if (into_working) body["imageBase64"] = "";
   c.saving = true;
-  desk.change([](State&) {});
-  desk.server().post(
-      working ? "/api/WorkingDies" : "/api/CalculatedDies", body,
-      m_life.bind([this, &desk, working](const frame::Result& r) {
-        if (m_calculator) m_calculator->saving = false;
+  invalidate();
+  m_ctx.server.post(
+      into_working ? "/api/WorkingDies" : "/api/CalculatedDies", body,
+      m_self.bind([into_working](DiesTab& t, const frame::Result& r) {
+        if (t.m_calculator) t.m_calculator->saving = false;
         if (!r.ok()) {
-          desk.notify(
-              frame::failure_text(r, r.refused() ? texts::kSaveError : texts::kNetworkError), true);
-          return;
+          t.m_ctx.banner.error(
+              frame::failure_text(r, r.refused() ? texts::kSaveError : texts::kNetworkError));
+          return t.invalidate();
         }
         // Closing and opening again starts from the reset inputs.
-        m_calculator.reset();
-        desk.notify(working ? "Штанець успішно збережено в Робочі штанці"
-                            : "Штанець успішно збережено в Розрахункові штанці",
-                    false);
+        t.m_calculator.reset();
+        t.m_ctx.banner.success(into_working ? "Штанець успішно збережено в Робочі штанці"
+                                            : "Штанець успішно збережено в Розрахункові штанці");
         // The list on screen shows the new die: the working list always
         // reloads, the calculated one when it is the one shown.
-        if (working || desk.state().die_subtab == "calculated") desk.reload();
+        if (into_working || !t.working()) t.load();
+        t.invalidate();
       }));
 }
 

@@ -3,9 +3,8 @@
 #include "ui/core/encoding.hpp"
 #include "ui/directories/dies_tab.hpp"
 #include "ui/directories/texts.hpp"
-#include "ui/directories/widgets.hpp"
 #include "ui/frame/server.hpp"
-#include "ui/frame/workspace.hpp"
+#include "ui/widgets/form.hpp"
 
 namespace directories {
 
@@ -34,82 +33,87 @@ OrderSheetPdf* order_sheet_pdf() {
   return g_pdf;
 }
 
-void DiesTab::start_order(Desk& desk, const Json& die) {
-  desk.set_loading(true);
+void DiesTab::start_order(const Json& die) {
+  if (m_order_loading) return;
+  m_order_loading = true;
+  invalidate();
   // The sheet and its font are static files of the web front end, which
   // the plant server publishes.
-  desk.server().get(kTemplatePath, m_life.bind([this, &desk, die](const frame::Result& r) {
-    desk.set_loading(false);
-    if (!r.ok()) return desk.notify("Не вдалося завантажити вбудований шаблон замовлення.", true);
+  m_ctx.server.get(kTemplatePath, m_self.bind([die](DiesTab& t, const frame::Result& r) {
+    t.m_order_loading = false;
+    if (!r.ok()) {
+      t.m_ctx.banner.error("Не вдалося завантажити вбудований шаблон замовлення.");
+      return t.invalidate();
+    }
     DieOrder o;
     o.die = die;
     o.template_pdf = r.body();
     o.final_name = "z" + ui::jtext(die, "z") + " " + ui::jtext(die, "lengthRepeat") + "x" +
                    ui::jtext(die, "heightFormat");
     o.delivery = kDefaultDelivery;
-    m_order = std::move(o);
-    desk.change([](State&) {});
+    t.m_order = std::move(o);
+    t.invalidate();
   }));
 }
 
-void DiesTab::attach_drawing(Desk& desk) {
-  desk.ports().platform.pick_file(
-      ".pdf,application/pdf", m_life.bind([this, &desk](ui::PickedFile f) {
-        if (!m_order) return;
-        std::string bytes(f.bytes.begin(), f.bytes.end());
-        if (bytes.rfind("%PDF-", 0) != 0) {
-          m_order->error = "Файл «" + f.name + "» не є PDF. Оберіть креслення у форматі PDF.";
-          return desk.change([](State&) {});
-        }
-        OrderSheetPdf* engine = pdf();
-        if (!engine) {
-          m_order->drawing = std::move(bytes);
-          m_order->drawing_name = f.name;
-          m_order->error.clear();
-          return desk.change([](State&) {});
-        }
-        engine->check_drawing(bytes, m_life.bind([this, &desk, bytes,
-                                                  name = f.name](std::optional<std::string> error) {
-          if (!m_order) return;
+void DiesTab::attach_drawing() {
+  m_ctx.ports.platform.pick_file(".pdf,application/pdf", m_self.bind([](DiesTab& t,
+                                                                        ui::PickedFile f) {
+    if (!t.m_order) return;
+    std::string bytes(f.bytes.begin(), f.bytes.end());
+    if (bytes.rfind("%PDF-", 0) != 0) {
+      t.m_order->error = "Файл «" + f.name + "» не є PDF. Оберіть креслення у форматі PDF.";
+      return t.invalidate();
+    }
+    OrderSheetPdf* engine = order_sheet_pdf();
+    if (!engine) {
+      t.m_order->error = "Файл «" + f.name + "» не вдалося перевірити: PDF тут недоступний";
+      return t.invalidate();
+    }
+    engine->check_drawing(
+        bytes, t.m_self.bind([bytes, name = f.name](DiesTab& d, std::optional<std::string> error) {
+          if (!d.m_order) return;
           if (error) {
-            m_order->error = "Файл «" + name + "» пошкоджений або не є PDF: " + *error;
+            d.m_order->error = "Файл «" + name + "» пошкоджений або не є PDF: " + *error;
           } else {
-            m_order->drawing = bytes;
-            m_order->drawing_name = name;
-            m_order->error.clear();
+            d.m_order->drawing = bytes;
+            d.m_order->drawing_name = name;
+            d.m_order->error.clear();
           }
-          desk.change([](State&) {});
+          d.invalidate();
         }));
-      }));
+  }));
 }
 
-void DiesTab::order_failed(Desk& desk, const std::string& message) {
+void DiesTab::order_failed(const std::string& message) {
   if (m_order) {
     m_order->busy = false;
     m_order->error = message;
   }
-  desk.notify(message, true);
+  m_ctx.banner.error(message);
+  invalidate();
 }
 
-void DiesTab::confirm_order(Desk& desk) {
+void DiesTab::confirm_order() {
   if (!m_order || m_order->busy) return;
-  OrderSheetPdf* engine = pdf();
-  if (!engine) return order_failed(desk, std::string(kGenerationFailed) + "PDF тут недоступний");
+  OrderSheetPdf* engine = order_sheet_pdf();
+  if (!engine) return order_failed(std::string(kGenerationFailed) + "PDF тут недоступний");
   m_order->busy = true;
   m_order->error.clear();
-  desk.change([](State&) {});
-  desk.server().get(kFontPath, m_life.bind([this, &desk, engine](const frame::Result& font) {
-    if (!m_order) return;
-    if (!font.ok()) return order_failed(desk, "Не вдалося завантажити шрифт для генерації PDF.");
+  invalidate();
+  m_ctx.server.get(kFontPath, m_self.bind([engine](DiesTab& t, const frame::Result& font) {
+    if (!t.m_order) return;
+    if (!font.ok()) return t.order_failed("Не вдалося завантажити шрифт для генерації PDF.");
     engine->field_names(
-        m_order->template_pdf,
-        m_life.bind([this, &desk, engine, font = font.body()](
-                        std::optional<std::vector<std::string>> names, std::string error) {
-          if (!m_order) return;
-          if (!names) return order_failed(desk, kGenerationFailed + error);
-          const DieOrder& o = *m_order;
+        t.m_order->template_pdf,
+        t.m_self.bind([engine, font = font.body()](DiesTab& t,
+                                                   std::optional<std::vector<std::string>> names,
+                                                   const std::string& error) {
+          if (!t.m_order) return;
+          if (!names) return t.order_failed(kGenerationFailed + error);
+          const DieOrder& o = *t.m_order;
           OrderValues v;
-          v.date = short_date(desk.ports().clock.local_now());
+          v.date = short_date(t.m_ctx.ports.clock.local_now());
           v.die = o.die;
           v.final_name = o.final_name;
           v.cut_material = o.cut_material;
@@ -124,72 +128,65 @@ void DiesTab::confirm_order(Desk& desk) {
           job.drawing = o.drawing;
           for (const auto& name : *names)
             if (auto value = order_field_value(name, v)) job.values.emplace_back(name, *value);
-          engine->fill(std::move(job), m_life.bind([this, &desk](SheetResult sheet) {
-            if (!m_order) return;
+          engine->fill(std::move(job), t.m_self.bind([](DiesTab& t, SheetResult sheet) {
+            if (!t.m_order) return;
             if (!sheet.ok) {
               std::string why = sheet.merge_failed
                                     ? "Помилка об'єднання з кресленням: " + sheet.message
                                     : sheet.message;
-              return order_failed(desk, kGenerationFailed + why);
+              return t.order_failed(kGenerationFailed + why);
             }
-            const Json& d = m_order->die;
-            Json body = {{"name", m_order->final_name}};
+            const Json& d = t.m_order->die;
+            Json body = {{"name", t.m_order->final_name}};
             for (const char* key : {"z", "lengthRepeat", "heightFormat", "labelsAround",
                                     "labelsAcross", "gapRepeat", "gapFormat", "webWidth"})
               body[key] = ui::jget(d, key) ? *ui::jget(d, key) : Json("");
             body["orderName"] = ui::jtext(d, "orderName");
             body["imageBase64"] = ui::base64_encode(sheet.pdf);
-            std::string file = order_file_name(m_order->final_name);
-            desk.server().post(
+            std::string file = order_file_name(t.m_order->final_name);
+            t.m_ctx.server.post(
                 "/api/WorkingDies", body,
-                m_life.bind([this, &desk, file,
-                             pdf = std::move(sheet.pdf)](const frame::Result& r) {
-                  if (!r.ok())
-                    return order_failed(
-                        desk, frame::failure_text(r, r.refused() ? "Помилка збереження в базу: "
-                                                                 : texts::kNetworkError));
-                  desk.ports().platform.download(ui::Bytes(pdf.begin(), pdf.end()), file,
-                                                 "application/pdf");
-                  m_order.reset();
-                  desk.notify("PDF успішно згенерований та штанець додано до \"Робочі штанці\"!",
-                              false);
-                }));
+                t.m_self.bind(
+                    [file, pdf = std::move(sheet.pdf)](DiesTab& t, const frame::Result& r) {
+                      if (!r.ok())
+                        return t.order_failed(frame::failure_text(
+                            r, r.refused() ? "Помилка збереження в базу: " : texts::kNetworkError));
+                      t.m_ctx.ports.platform.download(ui::Bytes(pdf.begin(), pdf.end()), file,
+                                                      "application/pdf");
+                      t.m_order.reset();
+                      t.m_ctx.banner.success(
+                          "PDF успішно згенерований та штанець додано до \"Робочі штанці\"!");
+                      t.invalidate();
+                    }));
           }));
         }));
   }));
 }
 
-ui::Node DiesTab::order_dialog(const Desk& desk) const {
+ui::Node DiesTab::order_dialog() const {
   if (!m_order) return ui::none();
   const DieOrder& o = *m_order;
   const Json& d = o.die;
-  auto close = [self = self(), &desk] {
-    if (self->m_order && self->m_order->busy) return;
-    self->m_order.reset();
-    redraw(desk);
-  };
-  auto set = [self = self(), &desk](std::string DieOrder::*slot) {
-    return [self, &desk, slot](const std::string& v) {
-      if (self->m_order) (*self->m_order).*slot = v;
-      redraw(desk);
-    };
+  auto close = m_self.bind([](DiesTab& t) {
+    if (t.m_order && t.m_order->busy) return;
+    t.m_order.reset();
+    t.invalidate();
+  });
+  auto set = [this](std::string DieOrder::*slot) {
+    return m_self.bind([slot](DiesTab& t, const std::string& v) {
+      if (t.m_order) (*t.m_order).*slot = v;
+      t.invalidate();
+    });
   };
   auto text_input = [&](const char* label, const char* id, std::string DieOrder::*slot,
                         const char* placeholder) {
-    return field(label, id,
-                 ui::el("input")
-                     .id(id)
-                     .attr("type", "text")
-                     .attr("placeholder", placeholder)
-                     .cls(kInputClasses)
-                     .value(o.*slot)
-                     .on_input([fn = set(slot)](const ui::Event& e) { fn(e.value); }));
+    return die_input(label, id, o.*slot, set(slot), placeholder);
   };
   auto choice = [&](const char* label, const char* id, std::string DieOrder::*slot,
                     const std::vector<std::string>& values) {
     std::vector<std::pair<std::string, std::string>> options;
     for (const auto& v : values) options.emplace_back(v, v);
-    return field(label, id, select_control(id, options, o.*slot, set(slot)));
+    return widgets::field(label, id, widgets::select_control(id, options, o.*slot, set(slot)));
   };
   auto fact = [](std::string text) { return ui::el("li").text(std::move(text)); };
   ui::Node summary =
@@ -210,23 +207,24 @@ ui::Node DiesTab::order_dialog(const Desk& desk) const {
 
   ui::Node drawing = ui::el("div").cls(
       "rounded-xl border border-dashed border-slate-300 dark:border-slate-600 p-3 space-y-2");
-  drawing.child(ui::el("div")
-                    .cls("flex items-center justify-between")
-                    .child(ui::el("span").cls(kLabelClasses).text("Прикріпити креслення (PDF)"))
-                    .child(ui::el("span").cls("text-xs text-slate-400").text("Опціонально")));
+  drawing.child(
+      ui::el("div")
+          .cls("flex items-center justify-between")
+          .child(ui::el("span").cls(widgets::kLabelClasses).text("Прикріпити креслення (PDF)"))
+          .child(ui::el("span").cls("text-xs text-slate-400").text("Опціонально")));
   ui::Node row = ui::el("div").cls("flex items-center gap-3");
-  row.child(die_button(
-      "Обрати файл", [self = self(), &desk] { self->attach_drawing(act(desk)); }, false, o.busy));
+  row.child(die_button("Обрати файл", m_self.bind([](DiesTab& t) { t.attach_drawing(); }), false,
+                       o.busy));
   if (o.drawing) {
     row.child(ui::el("span").cls("text-sm").text("📄 " + o.drawing_name))
         .child(ui::el("button")
                    .attr("type", "button")
                    .title("Видалити")
                    .cls("px-2 py-1 rounded-lg text-red-600 hover:bg-red-50 text-sm")
-                   .on_click([self = self(), &desk] {
-                     if (self->m_order) self->m_order->drawing.reset();
-                     redraw(desk);
-                   })
+                   .on_click(m_self.bind([](DiesTab& t) {
+                     if (t.m_order) t.m_order->drawing.reset();
+                     t.invalidate();
+                   }))
                    .text("✕"));
   } else {
     row.child(ui::el("span").cls("text-sm text-slate-500").text("Креслення не вибрано"));
@@ -258,11 +256,10 @@ ui::Node DiesTab::order_dialog(const Desk& desk) const {
       ui::el("div")
           .cls("flex gap-3")
           .child(die_button(texts::kCancel, close, false, o.busy))
-          .child(die_button(
-              o.busy ? "Генерація PDF..." : "Підтвердити",
-              [self = self(), &desk] { self->confirm_order(act(desk)); }, true, o.busy));
+          .child(die_button(o.busy ? "Генерація PDF..." : "Підтвердити",
+                            m_self.bind([](DiesTab& t) { t.confirm_order(); }), true, o.busy));
   return die_dialog("die-order", "Деталі замовлення штампа", std::move(body), std::move(footer),
-                    callback(close), o.error);
+                    close, o.error);
 }
 
 }  // namespace directories

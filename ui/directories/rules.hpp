@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/numbers.hpp"
 #include "ui/core/json.hpp"
 
 namespace directories {
@@ -82,6 +83,11 @@ std::string machine_category(std::string_view subtab);
 std::string category_of_profile(const Json& profile);
 
 // ---------------------------------------------------------------- new records
+// The range of each number field of the directories; a value outside it is
+// refused at the field (docs/server-interface.md lists them). Integers are
+// truncated first.
+common::NumberRule rule_of(std::string_view key);
+
 Json new_client();
 Json new_material();
 Json new_anilox();

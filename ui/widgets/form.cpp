@@ -16,7 +16,7 @@ void FormModel::set(const std::string& key, ui::Json value) {
 }
 
 void FormModel::type_number(const std::string& key, const std::string& text,
-                            const common::NumberRule& rule) {
+                            const common::NumberRule& rule, bool keep_text) {
   m_typed[key] = text;
   m_save_error.clear();
   common::NumberReading r = common::read_number(text, rule);
@@ -30,7 +30,9 @@ void FormModel::type_number(const std::string& key, const std::string& text,
     return;
   }
   m_errors.erase(key);
-  if (rule.integer)
+  if (keep_text)
+    record[key] = text;
+  else if (rule.integer)
     record[key] = static_cast<std::int64_t>(r.value);
   else
     record[key] = r.value;
@@ -46,9 +48,6 @@ std::string FormModel::number_text(const std::string& key, std::optional<double>
     shown = ui::jtext(record, key);
   else if (fallback)
     shown = ui::js_number_text(*fallback);
-  // Shown with the decimal comma people type.
-  for (char& c : shown)
-    if (c == '.') c = ',';
   return shown;
 }
 
@@ -122,10 +121,11 @@ ui::Node number_field(const FormModel& form, const std::string& label, const std
                        .flag("required", options.required)
                        .disabled(options.disabled)
                        .value(form.number_text(key, options.fallback))
-                       .on_input(form.handle().bind([key, rule](FormModel& f, const ui::Event& e) {
-                         f.type_number(key, e.value, rule);
-                         ui::request_render();
-                       }));
+                       .on_input(form.handle().bind(
+                           [key, rule, keep = options.keep_text](FormModel& f, const ui::Event& e) {
+                             f.type_number(key, e.value, rule, keep);
+                             ui::request_render();
+                           }));
   if (!options.placeholder.empty()) input.attr("placeholder", options.placeholder);
   return field(label, id, std::move(input), form.field_error(key), options.classes);
 }

@@ -44,9 +44,12 @@ class FormModel {
   // A number field's text as typed, read against its rule: accepted values
   // go to the record (integers truncated, "" for an empty field); refused
   // ones leave the record and set the field's error.
-  void type_number(const std::string& key, const std::string& text, const common::NumberRule& rule);
-  // What a number field shows: as typed, else the record's value (decimal
-  // comma), else the fallback.
+  // With keep_text the record gets the text as typed once it passes (a
+  // code with its leading zeros).
+  void type_number(const std::string& key, const std::string& text, const common::NumberRule& rule,
+                   bool keep_text = false);
+  // What a number field shows: as typed, else the record's value, else the
+  // fallback.
   std::string number_text(const std::string& key, std::optional<double> fallback = {}) const;
   // The field's error, or nullptr.
   const std::string* field_error(const std::string& key) const;
@@ -81,7 +84,8 @@ struct FieldOptions {
   // the user types.
   std::optional<double> fallback;
   bool disabled = false;
-  std::string classes;  // of the field's wrapper ("md:col-span-2")
+  std::string classes;     // of the field's wrapper ("md:col-span-2")
+  bool keep_text = false;  // number fields: store the accepted text as typed
 
   FieldOptions& require() {
     required = true;
@@ -97,6 +101,10 @@ struct FieldOptions {
   }
   FieldOptions& shown_default(std::optional<double> value) {
     fallback = value;
+    return *this;
+  }
+  FieldOptions& as_typed() {
+    keep_text = true;
     return *this;
   }
   FieldOptions& wide(std::string wrapper_classes) {

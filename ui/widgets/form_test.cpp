@@ -56,10 +56,10 @@ TEST(FormFields, NumberFieldsReadTheCommaAndRefuseWhatIsNoNumber) {
   }
 }
 
-TEST(FormFields, EditsKeepUnknownKeysAndShowNumbersWithAComma) {
+TEST(FormFields, EditsKeepUnknownKeysAndShowTheStoredNumbers) {
   Harness h;
   auto& e = h.mount<Editor>();
-  EXPECT_EQ(h.find_label("Ціна").value(), "2,5");
+  EXPECT_EQ(h.find_label("Ціна").value(), "2.5");
   EXPECT_EQ(h.find_label("Швидкість").value(), "60") << "the fallback while the key is missing";
   EXPECT_FALSE(ui::jhas(e.form.record, "speed")) << "a fallback is not written until typed";
   EXPECT_EQ(h.find_label("Ціна").attr("inputmode"), "decimal");

@@ -133,7 +133,10 @@ ui::Node table_frame(TableParts parts) {
   std::vector<ui::Node> rows;
   rows.reserve(parts.rows.size() + 2);
   if (parts.slice.top > 0) rows.push_back(spacer("\x1ftop", parts.slice.top, columns));
-  for (auto& r : parts.rows) rows.push_back(std::move(r).style("height:" + px(parts.row_height)));
+  for (auto& r : parts.rows) {
+    if (parts.row_height > 0) r.style("height:" + px(parts.row_height));
+    rows.push_back(std::move(r));
+  }
   if (parts.slice.bottom > 0)
     rows.push_back(
         spacer("\x1f"

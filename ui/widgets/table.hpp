@@ -78,8 +78,8 @@ struct TableParts {
   ui::Callback<const std::string&> sort_by;  // a sortable header clicked
   ui::Callback<double, double> scrolled;     // scrollTop, clientHeight
   Viewport::Slice slice;
-  std::vector<ui::Node> rows;  // the rows of the slice
-  double row_height = Viewport::kRowHeight;
+  std::vector<ui::Node> rows;                // the rows of the slice
+  double row_height = Viewport::kRowHeight;  // 0: rows keep their own height
 };
 ui::Node table_frame(TableParts parts);
 // A one-line cell: truncated, the full text as its tooltip; "—" for "".

@@ -10,7 +10,7 @@ ui::Node letter(double x, double y, int degrees, const char* text = "A") {
   return ui::svg("text")
       .attr("x", std::to_string(x))
       .attr("y", std::to_string(y))
-      .attr("font-size", "9")
+      .attr("font-size", "12")
       .attr("font-weight", "700")
       .attr("text-anchor", "middle")
       .attr("dominant-baseline", "central")
@@ -34,11 +34,11 @@ ui::Node winding_picture(int scheme) {
   // inside schemes at its bottom with the labels below.
   const bool inside = scheme >= 5 && scheme <= 8;
   const double web_y = inside ? 36 : 8;
-  const double label_y = inside ? 42 : 2;
+  const double label_y = inside ? 43 : 0;
   ui::Node pic = ui::svg("svg")
-                     .attr("viewBox", "0 -2 96 48")
+                     .attr("viewBox", "0 -8 100 58")
                      .attr("aria-hidden", "true")
-                     .cls("w-full h-12 text-slate-700 dark:text-slate-200");
+                     .cls("w-full h-16 text-slate-700 dark:text-slate-200");
   pic.child(ui::svg("circle")
                 .attr("cx", "20")
                 .attr("cy", "22")
@@ -56,7 +56,7 @@ ui::Node winding_picture(int scheme) {
   // The unwinding direction.
   pic.child(
       ui::svg("path")
-          .attr("d", inside ? "M30 30 l8 0 m-3 -3 l3 3 l-3 3" : "M30 14 l8 0 m-3 -3 l3 3 l-3 3")
+          .attr("d", inside ? "M38 29 l14 0 m-5 -5 l5 5 l-5 5" : "M38 15 l14 0 m-5 -5 l5 5 l-5 5")
           .attr("fill", "none")
           .attr("stroke", "#dc2626")
           .attr("stroke-width", "2"));
@@ -78,7 +78,7 @@ ui::Node winding_picture(int scheme) {
       turn = 0;
       break;
   }
-  const double xs[] = {50, 66, 82};
+  const double xs[] = {58, 73, 88};
   for (int i = 0; i < 3; ++i) {
     if (scheme == 10)
       pic.child(drop(xs[i], label_y + (inside ? 0 : 3)));
@@ -87,7 +87,7 @@ ui::Node winding_picture(int scheme) {
     else
       pic.child(letter(xs[i], label_y + (inside ? 0 : 3), turn));
   }
-  if (scheme == 9) pic.child(letter(34, 22, 270));
+  if (scheme == 9) pic.child(letter(20, 22, 270));
   return pic;
 }
 

@@ -440,7 +440,7 @@ class Manager final : public ui::Component {
                        if (e == Entry::Colours) m.m_typed.erase({static_cast<int>(e), row});
                        m.settle();
                      }))
-                     .on_change(m_self.bind([e, row](Manager& m) {
+                     .on_blur(m_self.bind([e, row](Manager& m) {
                        // Leaving a good field shows the value as the calculator holds it.
                        if (m.m_calc.error(e, row) == nullptr)
                          m.m_typed.erase({static_cast<int>(e), row});
@@ -878,11 +878,12 @@ class Manager final : public ui::Component {
     Node metres = el("div").cls("space-y-1 pt-3 border-t border-slate-200 dark:border-slate-700");
     metres.child(line("Ширина матеріалу", std::to_string(r->material_web_width) + " мм"))
         .child(line("Етикеток на рапорт", std::to_string(r->total_labels_per_rev)))
-        .child(line("Метри: чисті / приладка / склейки / відходи",
-                    as_is(r->clean_meters) + " / " + as_is(r->setup_meters) + " / " +
-                        as_is(r->roll_change_meters) + " / " + as_is(r->orthotec_waste_meters)))
+        .child(line("Чистий метраж", as_is(r->clean_meters) + " м"))
+        .child(line("Приладка / склейки / відхід", as_is(r->setup_meters) + " / " +
+                                                       as_is(r->roll_change_meters) + " / " +
+                                                       as_is(r->orthotec_waste_meters) + " м"))
         .child(line("Всього метрів", as_is(r->total_meters) + " м"))
-        .child(line("Час: друк / пост-обробка / порізка",
+        .child(line("Час: друк / пост-обр. / порізка",
                     std::to_string(r->estimated_print_minutes) + " / " +
                         std::to_string(r->estimated_post_minutes) + " / " +
                         std::to_string(r->estimated_slit_minutes) + " хв"));

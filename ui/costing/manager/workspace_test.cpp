@@ -105,7 +105,7 @@ TEST_F(ManagerScreen, WorkedExampleOneTypedIntoTheScreen) {
       "5" + kNbsp + "762,00 грн",
       "94,25 грн",
       "274,72 грн",
-      "339 / 200 / 0 / 0",
+      "339 м", "200 / 0 / 0 м",
       "539 м",
       "75 / 0 / 74 хв",
       "1,4398 грн",
@@ -171,7 +171,8 @@ TEST_F(ManagerScreen, WorkedExampleTwoTypedIntoTheScreen) {
       "8" + kNbsp + "622 грн.",
       "10" + kNbsp + "777 грн.",
       "180 мм",
-      "508 / 50 / 0 / 200",
+      "508 м",
+      "50 / 0 / 200 м",
       "82 / 1005 / 0 хв",
   });
 }
@@ -238,6 +239,55 @@ TEST_F(ManagerScreen, MatrixOpensWithEightRunsAndAppliesARow) {
   EXPECT_EQ(h.find_label("Тираж (шт)").value(), "25000");
   h.click_text("Назад до всіх модулів");
   EXPECT_TRUE(h.has_text("Тираж: 25" + kNbsp + "000 шт."));
+}
+
+TEST_F(ManagerScreen, BuiltInProfileWhenNoneAndSwitchingPresses) {
+  open();
+  module("Матеріал та Друк");
+  auto machine = h.find_label("Друкарська машина");
+  EXPECT_EQ(machine.value(), "1");
+  EXPECT_TRUE(h.has_text("Orthotec"));
+  h.type_label("Фарб", "8");
+  EXPECT_EQ(h.find_label("Кліше").value(), "8");
+
+  h.http.answer("GET", "/api/MachineProfiles", 200, R"([
+      {"id":1,"machineName":"Широка","category":"Друкарське обладнання","maxColors":8},
+      {"id":4,"machineName":"Вузька","maxColors":4}])");
+  screen = make_workspace(ctx);
+  h.mount(*screen);
+  h.settle();
+  module("Матеріал та Друк");
+  h.type_label("Фарб", "6");
+  h.select_label("Друкарська машина", "4");
+  EXPECT_EQ(h.find_label("Фарб").value(), "4");
+  h.click_text("Назад до всіх модулів");
+  EXPECT_TRUE(h.has_text("Активно секцій: 4"));
+}
+
+TEST_F(ManagerScreen, MarginAndPriceFieldsDriveEachOther) {
+  h.http.answer(
+      "GET", "/api/Materials", 200,
+      R"([{"id":12,"name":"Папір Напівглянець","category":"Самоклейка","width":1,"pricePerUnit":25}])");
+  open();
+  module("Матеріал та Друк");
+  h.type_label("Фарб", "4").select_label("Основна самоклейка", "12");
+  module("Параметри висічки (штамп)");
+  h.select_label("Друкарський рапорт", "5");
+  h.type_label("Довж. по рапорту", "100").type_label("Висота формату", "60");
+  h.type_label("Зазор рапорту", "1,6").type_label("Струмків", "3");
+  h.click_text("РОЗРАХУВАТИ");
+  module("Фінансові параметри");
+  h.type_label("Ціна 1 шт (Автоматичний перерахунок)", "2");
+  EXPECT_EQ(h.find_label("Націнка / Маржа (%)").value(), "80,58");
+  EXPECT_TRUE(h.has_text("20" + kNbsp + "000 грн."));
+  EXPECT_TRUE(h.has_text("Режим: від ціни за 1 шт"));
+  h.type_label("Ціна 1 шт (Автоматичний перерахунок)", "0");
+  EXPECT_EQ(h.find_label("Націнка / Маржа (%)").value(), "-100");
+  h.type_label("Націнка / Маржа (%)", "30");
+  EXPECT_TRUE(h.has_text("14" + kNbsp + "398 грн."));
+  EXPECT_TRUE(h.has_text("Режим: від націнки"));
+  h.blur(h.find_label("Ціна 1 шт (Автоматичний перерахунок)"));
+  EXPECT_EQ(h.find_label("Ціна 1 шт (Автоматичний перерахунок)").value(), "1,4398");
 }
 
 TEST_F(ManagerScreen, StartPageStoresTheStartViewAndFailedListsShowTheirBanner) {

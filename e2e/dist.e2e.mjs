@@ -64,13 +64,20 @@ describe("dist/", () => {
 
   it("holds exactly the carried files", () => {
     const expected = [...FIXED, ...FONTS];
-    if (fs.existsSync(path.join(ROOT, "assets/die_order_template.pdf"))) expected.push("die_order_template.pdf");
+    // The die-order sheet is drawn by the assembler (tools/die-order).
+    expected.push("die_order_template.pdf");
     assert.deepEqual(
       files.filter((f) => !f.startsWith("assets/")),
       expected.sort(),
     );
     const kinds = hashed.map((f) => f.replace(/-[A-Za-z0-9_-]{8}\./, "-HASH."));
-    const expectedKinds = ["assets/core-HASH.js", "assets/index-HASH.css"];
+    const expectedKinds = [
+      "assets/core-HASH.js",
+      "assets/index-HASH.css",
+      "assets/die-order-HASH.js",
+      "assets/pdf-lib-HASH.js",
+      "assets/fontkit-HASH.js",
+    ];
     if (webCodeExpected) expectedKinds.push("assets/index-HASH.js", "assets/index-HASH.wasm");
     assert.deepEqual(kinds.sort(), expectedKinds.sort(), hashed.join(", "));
   });

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "server/http/json_body.hpp"
+#include "server/reference/drawings.hpp"
 #include "server/reference/family.hpp"
 
 namespace tevaro::reference {
@@ -238,12 +239,17 @@ Collection make_working_dies() {
   c.fields.push_back({"imageBase64", Kind::Text, false, "Креслення має бути текстом"});
   // The drawing lives in its own column, so lists never read it.
   c.answer_only = {"imageBase64"};
-  c.body_limit = 32u << 20;  // a drawing as Base64 of a PDF or photo
+  c.body_limit = kDrawingBodyLimit;  // a drawing as Base64 of a PDF or photo
+  c.check = [](store::Connection&, const json& record) -> std::optional<std::string> {
+    const json* image = http::find_key(record, "imageBase64");
+    if (!image || !image->is_string()) return std::nullopt;
+    return check_drawing(image->get<std::string>());
+  };
   c.after_write = [](store::Tx& tx, std::int64_t id, const json& sent) {
     const json* image = http::find_key(sent, "imageBase64");
     // "HAS_IMAGE" is the list's stand-in, sent back by an edit that started
     // from a list row; like a missing key it keeps the stored drawing.
-    if (!image || (image->is_string() && image->get<std::string>() == "HAS_IMAGE")) return;
+    if (!image || (image->is_string() && image->get<std::string>() == kHasImage)) return;
     std::string text = image->is_string() ? http::trim(image->get<std::string>()) : "";
     tx.run("UPDATE working_dies SET image = ? WHERE id = ?", text, id);
   };
@@ -260,7 +266,7 @@ Collection make_working_dies() {
     auto s = db.query("SELECT id FROM working_dies WHERE image <> ''");
     while (s.step()) with_image.insert(s.integer(0));
     for (auto& r : records) {
-      r["imageBase64"] = with_image.count(r["id"].get<std::int64_t>()) ? "HAS_IMAGE" : "";
+      r["imageBase64"] = with_image.count(r["id"].get<std::int64_t>()) ? kHasImage : "";
     }
   };
   return c;

@@ -387,8 +387,9 @@ TEST(ReferenceRules, ProfileOneHoldsTheFinancialConstants) {
 TEST(ReferenceDies, DrawingsTravelOnlyWithTheSingleRecord) {
   TestServer server;
   auto client = server.logged_in_client();
-  // Larger than the server's default body limit, as a scanned drawing is.
-  std::string drawing = "JVBERi" + std::string(1500000, 'A');
+  // Larger than the server's default body limit, as a scanned drawing is:
+  // "%PDF-1.4" and then zero bytes.
+  std::string drawing = "JVBERi0xLjQK" + std::string(1500000, 'A');
   json die = samples()[6].record;
   die["imageBase64"] = drawing;
   auto id = create(client, "/api/WorkingDies", die);
@@ -414,6 +415,52 @@ TEST(ReferenceDies, DrawingsTravelOnlyWithTheSingleRecord) {
   ASSERT_EQ(put(client, path, row).status, 200);
   EXPECT_EQ(client.get(path).json()["imageBase64"], "");
   EXPECT_EQ(client.get("/api/WorkingDies").json()[0]["imageBase64"], "");
+}
+
+TEST(ReferenceDies, DrawingsThatAreNotDocumentsAreRefusedAndNothingIsStored) {
+  TestServer server;
+  auto client = server.logged_in_client();
+  json die = samples()[6].record;
+  die["imageBase64"] = "data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==";
+  auto refused = client.post("/api/WorkingDies", die);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "Креслення має бути файлом PDF або зображенням (PNG, JPEG, GIF, WebP)");
+  EXPECT_TRUE(client.get("/api/WorkingDies").json().empty());
+
+  auto id = create(client, "/api/WorkingDies", with(die, "imageBase64", "JVBERi0xLjQK"));
+  die["imageBase64"] = "JVBERi0x!!";
+  auto edit = put(client, at("/api/WorkingDies", id), die);
+  EXPECT_EQ(edit.status, 400);
+  EXPECT_EQ(edit.body, "Креслення пошкоджене: дані не є коректним Base64");
+  EXPECT_EQ(client.get(at("/api/WorkingDies", id)).json()["imageBase64"], "JVBERi0xLjQK");
+}
+
+TEST(ReferenceDies, DemoPlantHasDiesOnHandWithDrawingsAndProposals) {
+  TestServer server([](Settings& s) {
+    s.demo = true;
+    s.demo_password = "demo-password";
+  });
+  auto client = server.logged_in_client();
+  auto working = client.get("/api/WorkingDies").json();
+  auto calculated = client.get("/api/CalculatedDies").json();
+  EXPECT_GE(working.size(), 40u);
+  EXPECT_EQ(calculated.size(), 10u);
+  std::size_t drawn = 0, list_bytes = client.get("/api/WorkingDies").body.size();
+  for (const auto& d : working) {
+    if (d["imageBase64"] != "HAS_IMAGE") continue;
+    ++drawn;
+    auto one = client.get(at("/api/WorkingDies", d["id"].get<std::int64_t>())).json();
+    EXPECT_EQ(one["imageBase64"].get<std::string>().rfind("JVBERi", 0), 0u) << d.dump();
+  }
+  EXPECT_GE(drawn, 10u);
+  EXPECT_LT(list_bytes, 20000u) << "the list carries no drawings";
+  for (const auto& d : calculated) {
+    double gap = d["gapRepeat"].get<double>();
+    EXPECT_NEAR(
+        d["z"].get<int>() * 3.175 / d["labelsAround"].get<int>() - d["lengthRepeat"].get<double>(),
+        gap, 0.006)
+        << d.dump();
+  }
 }
 
 TEST(ReferenceCollections, RepeatLengthFollowsTheTeeth) {

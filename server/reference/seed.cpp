@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "common/new_machine_profile.hpp"
+#include "server/reference/drawings.hpp"
 #include "server/reference/family.hpp"
 
 namespace tevaro::reference {
@@ -283,17 +285,131 @@ json die(const char* name, int z, double length, double height, int around, int 
           {"orderName", order}};
 }
 
-void seed_dies(store::Tx& tx) {
-  // Gaps follow the repeat: z x 3.175 / labels around - label length.
-  for (auto d : {die("00241 z88 90x60", 88, 90, 60, 3, 3, 3.13, 3, 200, "Агро-Смак, соуси"),
-                 die("00242 z96 73x50", 96, 73, 50, 4, 4, 3.2, 3, 225, "Фармлайн, флакони"),
-                 die("00243 z120 186x120", 120, 186, 120, 2, 2, 4.5, 4, 260, "Таврія, вино")}) {
-    d["imageBase64"] = "";
-    add(tx, working_dies(), d);
+struct DieLine {
+  double length, height;  // one label, mm
+  int across;
+  const char* order;
+};
+
+// The teeth whose repeat gives a gap along the web of 2.5 to 6 mm between
+// labels of this length, with the most labels around; nullopt when none.
+std::optional<DieLayout> lay_out(const DieLine& line, int first_z) {
+  const int teeth[] = {64, 66, 68, 70,  72,  76,  80,  84,  88,
+                       90, 92, 96, 100, 104, 108, 112, 116, 120};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int z : teeth) {
+      if (pass == 0 && z < first_z) continue;
+      double repeat = z * 3.175;
+      for (int n = 12; n >= 1; --n) {
+        double gap = repeat / n - line.length;
+        // A comfortable gap first; then anything the die calculator would offer.
+        if (pass < 2 ? (gap < 2.5 || gap > 6) : (gap < 2 || gap > 15)) continue;
+        DieLayout d;
+        d.z = z;
+        d.length = line.length;
+        d.height = line.height;
+        d.around = n;
+        d.across = line.across;
+        d.gap_repeat = std::round(gap * 100) / 100;
+        d.gap_format = 3;
+        d.web_width = std::round(((line.height + 3) * line.across - 3 + 15) / 5) * 5;
+        return d;
+      }
+    }
   }
-  add(tx, calculated_dies(),
-      die("z80 48x80 Медовий край", 80, 48, 80, 5, 1, 2.8, 3, 95, "Медовий край"));
-  add(tx, calculated_dies(), die("z104 105x70", 104, 105, 70, 3, 2, 5.07, 3, 160, ""));
+  return std::nullopt;
+}
+
+std::string mm_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+json die_record(const DieLayout& d, const char* order) {
+  return die(d.name.c_str(), d.z, d.length, d.height, d.around, d.across, d.gap_repeat,
+             d.gap_format, d.web_width, order);
+}
+
+void seed_dies(store::Tx& tx) {
+  const DieLine working[] = {
+      {90, 60, 3, "Агро-Смак, соуси"},
+      {73, 50, 4, "Фармлайн, флакони"},
+      {186, 120, 2, "Таврія, вино"},
+      {100, 70, 2, "Медовий край, мед 500 г"},
+      {58, 40, 5, "Косметик-Плюс, крем"},
+      {120, 80, 2, "Зоря, молоко 1 л"},
+      {46, 80, 1, ""},
+      {60, 30, 6, "Фармлайн, ампули"},
+      {148, 105, 2, "Карпатське джерело"},
+      {80, 50, 3, ""},
+      {35, 25, 8, "Етикетка-ціна"},
+      {110, 75, 2, "Зоря, кефір"},
+      {70, 70, 3, "Медовий край, кришка"},
+      {200, 140, 1, "Таврія, ігристе"},
+      {52, 36, 5, ""},
+      {95, 65, 3, "Агро-Смак, кетчуп"},
+      {40, 40, 6, "Кругла 40"},
+      {130, 90, 2, "Карпатське джерело 1,5 л"},
+      {66, 44, 4, "Косметик-Плюс, тонік"},
+      {85, 55, 3, ""},
+      {150, 100, 2, "Таврія, коньяк"},
+      {45, 30, 7, "Фармлайн, таблетки"},
+      {105, 74, 2, "A7 універсальна"},
+      {75, 35, 5, ""},
+      {160, 60, 2, "Зоря, йогурт"},
+      {62, 42, 4, "Агро-Смак, спеції"},
+      {115, 85, 2, "Медовий край, банка"},
+      {38, 22, 8, "Маркування"},
+      {98, 48, 3, ""},
+      {140, 95, 2, "Карпатське джерело 0,5 л"},
+      {55, 55, 4, "Квадрат 55"},
+      {125, 60, 2, "Косметик-Плюс, шампунь"},
+      {82, 62, 3, ""},
+      {170, 110, 1, "Таврія, подарункова"},
+      {48, 32, 6, "Фармлайн, краплі"},
+      {92, 72, 3, "Агро-Смак, майонез"},
+      {64, 28, 6, ""},
+      {135, 45, 2, "Зоря, сир"},
+      {76, 52, 4, "Медовий край, стік"},
+      {102, 76, 2, "Термоетикетка 102x76"},
+  };
+  int number = 241;
+  int first_z = 64;
+  for (const auto& line : working) {
+    auto layout = lay_out(line, first_z);
+    if (!layout) throw std::runtime_error("demo die without a repeat");
+    first_z = first_z >= 110 ? 64 : first_z + 6;  // spread the dies over the cylinders
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%05d", number);
+    layout->name = std::string(prefix) + " z" + std::to_string(layout->z) + " " +
+                   mm_text(line.length) + "x" + mm_text(line.height);
+    json record = die_record(*layout, line.order);
+    // Every third die on hand has its drawing.
+    record["imageBase64"] = number % 3 == 1 ? demo_drawing_base64(*layout) : "";
+    add(tx, working_dies(), record);
+    ++number;
+  }
+
+  const DieLine proposals[] = {
+      {48, 80, 1, "Медовий край"},
+      {105, 70, 2, ""},
+      {46, 80, 2, "Агро-Смак, гірчиця"},
+      {65, 45, 4, "Фармлайн, сиропи"},
+      {88, 58, 3, ""},
+      {125, 95, 2, "Таврія, резерв"},
+      {42, 42, 6, "Кругла 42"},
+      {155, 75, 1, "Зоря, вершки"},
+      {72, 38, 5, ""},
+      {118, 82, 2, "Карпатське джерело 0,33 л"},
+  };
+  for (const auto& line : proposals) {
+    auto layout = lay_out(line, 80);
+    if (!layout) throw std::runtime_error("demo die without a repeat");
+    layout->name = "z" + std::to_string(layout->z) + " " + mm_text(line.length) + "x" +
+                   mm_text(line.height) + (*line.order ? std::string(" ") + line.order : "");
+    add(tx, calculated_dies(), die_record(*layout, line.order));
+  }
 }
 
 }  // namespace

@@ -47,8 +47,16 @@ const plainCopies = [
   ...outfitFiles.map((f) => [`fonts/${f}`, path.join(OUTFIT_DIR, f)]),
   ...manropeFiles.map((f) => [`fonts/${f}`, path.join(MANROPE_DIR, f)]),
 ];
-// The die-order form arrives with its own work; carried once it exists.
-const optionalCopies = [["die_order_template.pdf", r("assets", "die_order_template.pdf")]];
+const optionalCopies = [];
+// The die-order form: its sheet is drawn here (tools/die-order), its filler
+// module and the PDF library it loads go into assets/ under hashed names.
+const dieOrderSources = [
+  r("tools", "die-order", "template.mjs"),
+  r("tools", "die-order", "fields.mjs"),
+  r("ui", "web", "die_order.mjs"),
+  r("node_modules", "pdf-lib", "dist", "pdf-lib.esm.min.js"),
+  r("node_modules", "@pdf-lib", "fontkit", "dist", "fontkit.umd.min.js"),
+];
 
 function fail(message) {
   console.error(`assemble: ${message}`);
@@ -133,7 +141,16 @@ export function compressVariants(dir) {
   }
 }
 
-function main() {
+async function emitDieOrder(staging, emit, names) {
+  const { makeTemplate } = await import("../die-order/template.mjs");
+  fs.writeFileSync(path.join(staging, "die_order_template.pdf"), await makeTemplate());
+  const pdfLib = emit("pdf-lib", "js", fs.readFileSync(dieOrderSources[3]));
+  const fontkit = emit("fontkit", "js", fs.readFileSync(dieOrderSources[4]));
+  const module = fillShell(fs.readFileSync(dieOrderSources[2], "utf8"), { "pdf-lib.js": pdfLib, "fontkit.js": fontkit });
+  names["die-order.js"] = emit("die-order", "js", Buffer.from(module));
+}
+
+async function main() {
   const force = process.argv.includes("--force");
   const webRoomPresent = fs.existsSync(r("ui", "web", "CMakeLists.txt"));
   const codePresent = fs.existsSync(WEB_CODE);
@@ -148,6 +165,7 @@ function main() {
     WEB_WASM,
     ...plainCopies.map(([, src]) => src),
     ...optionalCopies.map(([, src]) => src),
+    ...dieOrderSources,
     ...uiSources(),
   ];
   for (const [name, src] of plainCopies) {
@@ -176,6 +194,7 @@ function main() {
   fs.mkdirSync(path.dirname(STAMP), { recursive: true });
   names["index.css"] = emit("index", "css", buildCss(path.join(path.dirname(STAMP), "index.css")));
   names["core.js"] = emit("core", "js", fs.readFileSync(r("web", "core.js")));
+  await emitDieOrder(staging, emit, names);
 
   let template = fs.readFileSync(r("web", "index.html"), "utf8");
   const wasmScript = /[ \t]*<script data-part="wasm-name">[\s\S]*?<\/script>\n?/;
@@ -209,4 +228,4 @@ function main() {
   console.log(`dist/ assembled: ${Object.values(names).join(", ")}`);
 }
 
-if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) await main();

@@ -167,6 +167,7 @@ ui::Node RecordsTab::tools() const {
                     t.m_viewport.reset();
                     t.invalidate();
                   })));
+  tools.child(extra_tools());
   if (can_add())
     tools.child(ui::el("button")
                     .attr("type", "button")
@@ -208,7 +209,9 @@ ui::Node RecordsTab::dialog_view() const {
   const widgets::FormModel& f = *m_form;
   widgets::Dialog d;
   d.id = std::string("dir-dialog-") + id();
-  d.title = std::string(f.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + noun();
+  d.title = dialog_title();
+  if (d.title.empty())
+    d.title = std::string(f.existing ? texts::kEditTitle : texts::kNewTitle) + " — " + noun();
   d.error = f.save_error();
   d.close = m_self.bind([](RecordsTab& t) { t.close_form(); });
   d.body = ui::el("form")
@@ -231,7 +234,8 @@ ui::Node RecordsTab::dialog_view() const {
                                      .cls("px-5 py-2 rounded-xl bg-blue-600 hover:bg-blue-700 "
                                           "text-white text-sm font-semibold shadow "
                                           "disabled:opacity-60")
-                                     .text(texts::kSaveRecord)));
+                                     .text(save_label().empty() ? std::string(texts::kSaveRecord)
+                                                                : save_label())));
   return widgets::dialog(std::move(d));
 }
 

@@ -96,7 +96,16 @@ class RecordsTab : public ui::Component {
                       bool editable = true) const;
   // A list of rows built by the tab (grouped lists), drawn whole.
   ui::Node whole_table(const std::vector<Column>& columns, std::vector<ui::Node> rows) const;
-  std::vector<ui::Node> actions(const Json& row, bool editable) const;
+  // The buttons of a row's action cell: edit (when editable) and delete.
+  virtual std::vector<ui::Node> actions(const Json& row, bool editable) const;
+  // Buttons of the top bar before "Додати".
+  virtual ui::Node extra_tools() const { return ui::none(); }
+  // The dialog's title and save button; empty: "Редагувати запис — <noun>"
+  // and the usual save text.
+  virtual std::string dialog_title() const { return {}; }
+  virtual std::string save_label() const { return {}; }
+  void open_edit(const Json* row);
+  void remove(const std::string& id);
   ui::Node subtab_row(const std::vector<std::pair<std::string, std::string>>& options) const;
 
   // Changes of the dialog's record from a handler of a tab.
@@ -129,8 +138,6 @@ class RecordsTab : public ui::Component {
   ui::Node body_view() const;
   ui::Node dialog_view() const;
   const Json* find_row(const std::string& id) const;
-  void open_edit(const Json* row);
-  void remove(const std::string& id);
   void save_form();
   void close_form();
 

@@ -13,6 +13,7 @@
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
 #include "ui/web/browser_ports.hpp"
+#include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
 
 namespace {
@@ -52,6 +53,8 @@ int main() {
   frame::register_workspace("orders", &orders::make_register_workspace);
   frame::register_workspace("technologist", &prepress::make_technologist_workspace);
   frame::register_workspace("finance", &prepress::make_finance_workspace);
+  static web::BrowserOrderSheetPdf order_sheet;
+  directories::set_order_sheet_pdf(&order_sheet);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <iostream>
@@ -35,6 +36,9 @@ int serve(const std::vector<std::string>& args) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Whatever the server writes (the database, its journal, uploads) is its
+  // owner's alone.
+  umask(077);
 
   auto app = tevaro::App::create(*settings);
   if (!app) {

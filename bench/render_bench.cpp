@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "ui/core/format.hpp"
+#include "ui/core/json.hpp"
 #include "ui/core/renderer.hpp"
+#include "ui/core/testing/harness.hpp"
 #include "ui/core/testing/test_dom.hpp"
+#include "ui/directories/workspace.hpp"
 
 namespace {
 
@@ -84,6 +87,70 @@ void BM_BuildTree10k(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(table(rows, ""));
 }
 BENCHMARK(BM_BuildTree10k)->Unit(benchmark::kMillisecond);
+
+// The keyed diff when every 100th row leaves the list (a search that drops
+// a few rows): only those rows go, nothing moves.
+void BM_DropEvery100th10k(benchmark::State& state) {
+  auto rows = make_rows(10000);
+  std::vector<Row> fewer;
+  for (const auto& r : rows)
+    if (r.id % 100 != 50) fewer.push_back(r);
+  ui::testing::TestDom dom;
+  ui::Renderer r(dom, dom.root());
+  r.render(table(rows, ""));
+  for (auto _ : state) {
+    r.render(table(fewer, ""));
+    state.PauseTiming();
+    r.render(table(rows, ""));
+    state.ResumeTiming();
+  }
+  state.counters["moves"] = static_cast<double>(r.stats().moved);
+}
+BENCHMARK(BM_DropEvery100th10k)->Unit(benchmark::kMillisecond);
+
+// The directories with 10 000 clients on the test DOM: one letter typed in
+// the search box, from the input event to the patched DOM.
+struct Plant10k {
+  ui::testing::Harness h;
+  frame::Server server{h.http, std::string("http://plant")};
+  Plant10k() {
+    ui::Json clients = ui::Json::array();
+    for (int i = 0; i < 10000; ++i)
+      clients.push_back({{"id", i + 1},
+                         {"name", (i % 9 == 0 ? "ТОВ Омега " : "ПП Клієнт ") + std::to_string(i)},
+                         {"clientCode", 1000 + i},
+                         {"phone", "+380 44 000 " + std::to_string(i)}});
+    h.http.answer("GET", "/api/Clients", 200, clients.dump());
+    for (const char* path : {"/api/Employees", "/api/ExchangeRate", "/api/Materials"})
+      h.http.answer("GET", path, 200, "[]");
+    h.http.answer("GET", "/api/MachineProfiles/1", 200, R"({"id":1})");
+    h.mount<directories::Directories>(h.ports, server);
+  }
+};
+
+void BM_DirectoriesKeystroke10k(benchmark::State& state) {
+  Plant10k plant;
+  auto search = plant.h.find_placeholder("Швидкий пошук...");
+  for (auto _ : state) {
+    plant.h.type(search, "Омега");
+    state.PauseTiming();
+    plant.h.type(search, "");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DirectoriesKeystroke10k)->Unit(benchmark::kMillisecond);
+
+// Opening "Додати" over the 10 000 clients.
+void BM_DirectoriesOpenDialog10k(benchmark::State& state) {
+  Plant10k plant;
+  for (auto _ : state) {
+    plant.h.click_text("Додати");
+    state.PauseTiming();
+    plant.h.click_text("Скасувати");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DirectoriesOpenDialog10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

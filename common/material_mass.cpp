@@ -18,8 +18,10 @@ std::string ascii_upper(std::string_view text) {
 
 }  // namespace
 
-double film_density(std::string_view name, std::string_view subcategory) {
-  std::string all = ascii_upper(name) + " " + ascii_upper(subcategory);
+double film_density(std::string_view name, std::string_view subcategory,
+                    std::string_view category) {
+  std::string all =
+      ascii_upper(name) + " " + ascii_upper(subcategory) + " " + ascii_upper(category);
   if (all.find("PET") != std::string::npos) return kDensityBopet;  // BOPET and PET
   if (all.find("BOPP") != std::string::npos) return kDensityBopp;
   return kDensityOther;
@@ -27,12 +29,13 @@ double film_density(std::string_view name, std::string_view subcategory) {
 
 std::optional<double> mass_per_square_metre(std::optional<double> thickness,
                                             std::optional<double> density, std::string_view name,
-                                            std::string_view subcategory) {
+                                            std::string_view subcategory,
+                                            std::string_view category) {
   if (!thickness || !std::isfinite(*thickness) || *thickness <= 0) return std::nullopt;
   if (*thickness < 1) return *thickness;
   double d = (density && std::isfinite(*density) && *density > 0)
                  ? *density
-                 : film_density(name, subcategory);
+                 : film_density(name, subcategory, category);
   return *thickness * d / 1000.0;
 }
 

@@ -25,13 +25,19 @@ TEST(MaterialMass, FilmsByFamilyOwnDensityAndOlderKilogramValues) {
   for (const auto& c : cases) {
     auto got = common::mass_per_square_metre(c.thickness, c.density, c.name);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
-    if (got) EXPECT_NEAR(*got, *c.expected, 1e-12) << c.what;
+    if (got) {
+      EXPECT_NEAR(*got, *c.expected, 1e-12) << c.what;
+    }
   }
 }
 
-TEST(MaterialMass, SubcategoryNamesTheFamilyWhenTheNameDoesNot) {
+TEST(MaterialMass, SubcategoryOrCategoryNamesTheFamilyWhenTheNameDoesNot) {
   EXPECT_DOUBLE_EQ(common::film_density("Прозора 20", "BOPET"), common::kDensityBopet);
   EXPECT_DOUBLE_EQ(common::film_density("Прозора 20", "BOPP"), common::kDensityBopp);
+  EXPECT_DOUBLE_EQ(common::film_density("Прозора 20", "Прозорий", "BOPET"), common::kDensityBopet);
+  EXPECT_DOUBLE_EQ(common::film_density("Прозора 20", "Прозорий", "BOPP"), common::kDensityBopp);
+  EXPECT_NEAR(*common::mass_per_square_metre(20, std::nullopt, "Прозора", "", "BOPP"), 0.0182,
+              1e-12);
 }
 
 }  // namespace

@@ -1,21 +1,14 @@
 #pragma once
-// Letter case and blanks for the texts the plant types: Latin (with Latin-1)
-// and Cyrillic, Ukrainian letters included. Searches, name matching, user
-// names and the avatar letter all go through here so the server and the web
-// UI agree on what "the same" means.
+// Text helpers both sides share: the letter rules (letter_case.hpp), the
+// avatar letter and UTF-8.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/letter_case.hpp"
+
 namespace common {
 
-char32_t lower_letter(char32_t c);
-char32_t upper_letter(char32_t c);
-// Lower-cases every letter; bytes that are not UTF-8 are kept as they are
-// and only ASCII letters among them change.
-std::string lower(std::string_view text);
-// Without the blanks (space, tab, line breaks) at both ends.
-std::string_view trim(std::string_view text);
 // The first letter upper-cased ("олена" -> "О"); empty for an empty text.
 std::string first_letter_upper(std::string_view text);
 

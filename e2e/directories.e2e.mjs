@@ -37,7 +37,7 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
   const search = () => page.getByPlaceholder("Швидкий пошук...");
 
   it("creates a client, edits it, finds it by search and deletes it", async () => {
-    await page.getByRole("button", { name: "Клієнти", exact: true }).click();
+    await page.getByRole("tab", { name: "Клієнти", exact: true }).click();
     await page.locator("tbody tr").first().waitFor();
 
     await page.getByRole("button", { name: "Додати", exact: true }).click();
@@ -68,9 +68,9 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
     await page.waitForFunction(() => document.querySelectorAll("tbody tr").length === 1);
     assert.match(await page.locator("tbody tr").textContent(), /9917/);
     // The search stays when the tab changes.
-    await page.getByRole("button", { name: "Анілокси", exact: true }).click();
+    await page.getByRole("tab", { name: "Анілокси", exact: true }).click();
     assert.equal(await search().inputValue(), "перевірка довід");
-    await page.getByRole("button", { name: "Клієнти", exact: true }).click();
+    await page.getByRole("tab", { name: "Клієнти", exact: true }).click();
     await page.locator("tbody tr", { hasText: "9917" }).waitFor();
 
     await page.locator("tbody tr", { hasText: "9917" }).getByTitle("Видалити").click();
@@ -82,7 +82,7 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
 
   it("shows the materials grouped, with groups open", async () => {
     await search().fill("");
-    await page.getByRole("button", { name: "Матеріали", exact: true }).click();
+    await page.getByRole("tab", { name: "Матеріали", exact: true }).click();
     // The clients' rows stay until the materials answer arrives: wait for a group.
     await page.locator("tbody tr", { hasText: "Самоклейка" }).first().waitFor();
     // Open every category, then every sub-category that opening reveals.
@@ -110,5 +110,44 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
     await page.waitForFunction(() => /^\d+\.\d{2} ₴$/.test(document.getElementById("dir-field-equivalent")?.value ?? ""));
     await page.screenshot({ path: "/tmp/directories-material-form.png" });
     await dialog().getByRole("button", { name: "Скасувати", exact: true }).click();
+  });
+  it("keeps the action column in view at 1280 x 720 in every tab", async () => {
+    await page.setViewportSize({ width: 1280, height: 720 });
+    for (const tab of ["Клієнти", "Ножі / Штампи", "Матеріали", "Анілокси", "Співробітники", "Параметри верстатів"]) {
+      await page.getByRole("tab", { name: tab, exact: true }).click();
+      const head = page.locator('th[data-part="actions"]');
+      await head.waitFor({ timeout: 15000 });
+      // Measured, not looked at: the header of "Дії" and the first row's
+      // buttons lie inside the window, whatever the table's width.
+      const box = await page.evaluate(() => {
+        const th = document.querySelector('th[data-part="actions"]').getBoundingClientRect();
+        const td = document.querySelector('td[data-part="actions"]')?.getBoundingClientRect();
+        const scroll = document.querySelector('[data-part="table-scroll"]').getBoundingClientRect();
+        return { th: [th.left, th.right], td: td ? [td.left, td.right] : null, box: [scroll.left, scroll.right], width: innerWidth };
+      });
+      assert.ok(box.th[1] <= box.width && box.th[0] >= 0, `${tab}: "Дії" header in view ${JSON.stringify(box)}`);
+      assert.ok(box.th[1] <= box.box[1] + 1, `${tab}: "Дії" inside its table box ${JSON.stringify(box)}`);
+      if (box.td) assert.ok(box.td[1] <= box.width && box.td[0] >= 0, `${tab}: row actions in view ${JSON.stringify(box)}`);
+      await page.screenshot({ path: `/tmp/directories-1280-${tab.replace(/[^\p{L}]+/gu, "_")}.png` });
+    }
+    await page.setViewportSize({ width: 1600, height: 1000 });
+  });
+
+  it("shows a refused value inside the dialog, readable until the user acts", async () => {
+    await page.getByRole("tab", { name: "Клієнти", exact: true }).click();
+    await page.locator("tbody tr").first().waitFor();
+    await page.getByRole("button", { name: "Додати", exact: true }).click();
+    await field("Назва компанії").fill("ТОВ Від'ємний Код");
+    await field("Код клієнта (ID)").fill("-5");
+    await dialog().getByText("Значення має бути не менше 1").waitFor();
+    await dialog().getByRole("button", { name: "Зберегти запис" }).click();
+    const alert = dialog().locator('[data-part="dialog-error"]');
+    await alert.waitFor();
+    assert.match(await alert.textContent(), /Код клієнта \(ID\): Значення має бути не менше 1/);
+    await page.waitForTimeout(5500);  // longer than a banner lives
+    assert.ok(await alert.isVisible(), "still readable");
+    await page.screenshot({ path: "/tmp/directories-refused-in-dialog.png" });
+    await page.keyboard.press("Escape");
+    await dialog().waitFor({ state: "detached" });
   });
 });

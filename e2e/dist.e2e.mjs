@@ -49,9 +49,11 @@ const FIXED = [
   "favicon.svg",
   "icons.svg",
 ];
-const FONTS = [300, 400, 500, 600, 700, 800].flatMap((w) =>
-  ["latin", "latin-ext"].map((subset) => `fonts/outfit-${subset}-${w}-normal.woff2`),
-);
+const WEIGHTS = [300, 400, 500, 600, 700, 800];
+const FONTS = [
+  ...WEIGHTS.flatMap((w) => ["latin", "latin-ext"].map((subset) => `fonts/outfit-${subset}-${w}-normal.woff2`)),
+  ...WEIGHTS.map((w) => `fonts/manrope-cyrillic-${w}-normal.woff2`),
+];
 
 describe("dist/", () => {
   assert.ok(fs.existsSync(path.join(DIST, "index.html")), "dist/ is not assembled (./tevaro build)");
@@ -69,7 +71,7 @@ describe("dist/", () => {
     );
     const kinds = hashed.map((f) => f.replace(/-[A-Za-z0-9_-]{8}\./, "-HASH."));
     const expectedKinds = ["assets/core-HASH.js", "assets/index-HASH.css"];
-    if (webCodeExpected) expectedKinds.push("assets/index-HASH.js");
+    if (webCodeExpected) expectedKinds.push("assets/index-HASH.js", "assets/index-HASH.wasm");
     assert.deepEqual(kinds.sort(), expectedKinds.sort(), hashed.join(", "));
   });
 
@@ -89,6 +91,11 @@ describe("dist/", () => {
       assert.ok(html.includes(tag), "the shell does not load the web UI code");
       assert.ok(html.indexOf(tag) > html.indexOf("__TEVARO_CORE_MODULE__"));
       assert.ok(html.indexOf(tag) > html.indexOf('<div id="root"></div>'));
+      // The runtime finds its compiled code under the code's own hashed name.
+      const wasm = hashed.find((f) => f.endsWith(".wasm"));
+      assert.ok(html.includes(`"/tevaro-web/${wasm}"`), "the shell does not name the .wasm");
+      assert.ok(html.indexOf(`"/tevaro-web/${wasm}"`) < html.indexOf("<link rel=\"stylesheet\""), "the .wasm is fetched after the stylesheet");
+      assert.ok(!read(code).includes("data:application/octet-stream;base64,AGFzbQ"), "the code still embeds the .wasm");
     }
     assert.doesNotMatch(html, /\{\{[^}]*\}\}/, "a placeholder was left in the shell");
   });
@@ -101,28 +108,36 @@ describe("dist/", () => {
     );
   });
 
-  it("has the icon as one 1024 x 1024 PNG under three names and a 1024 x 576 background", () => {
-    const icon = read("favicon.png");
-    assert.deepEqual(pngSize(icon), [1024, 1024]);
-    assert.ok(read("icon-192.png").equals(icon) && read("icon-512.png").equals(icon));
+  it("has each icon at the size its name says and a 1024 x 576 background", () => {
+    assert.deepEqual(pngSize(read("favicon.png")), [32, 32]);
+    assert.deepEqual(pngSize(read("icon-192.png")), [192, 192]);
+    assert.deepEqual(pngSize(read("icon-512.png")), [512, 512]);
+    const manifest = JSON.parse(read("manifest.json"));
+    for (const { src, sizes } of manifest.icons) {
+      const [w, h] = pngSize(read(path.basename(src)));
+      assert.equal(`${w}x${h}`, sizes, src);
+    }
     assert.deepEqual(jpegSize(read("bg.jpg")), [1024, 576]);
     for (const svg of ["favicon.svg", "icons.svg"]) assert.match(read(svg).toString("utf8"), /^<svg [^>]*xmlns="http:\/\/www\.w3\.org\/2000\/svg"/);
   });
 
-  it("declares Outfit 300-800 with font files that exist beside the stylesheet", () => {
+  it("declares Outfit and Manrope's Cyrillic 300-800 with font files that exist beside the stylesheet", () => {
     const cssFile = hashed.find((f) => f.endsWith(".css"));
     const css = read(cssFile).toString("utf8");
     const faces = [...css.matchAll(/@font-face\{([^}]*)\}/g)].map((m) => m[1]);
-    const weights = new Set();
+    const weights = { Outfit: new Set(), Manrope: new Set() };
     for (const face of faces) {
-      assert.match(face, /font-family:\s*"?Outfit"?/);
-      weights.add(Number(face.match(/font-weight:\s*(\d+)/)[1]));
+      const family = face.match(/font-family:\s*"?(Outfit|Manrope)"?/)?.[1];
+      assert.ok(family, face);
+      weights[family].add(Number(face.match(/font-weight:\s*(\d+)/)[1]));
+      if (family === "Manrope") assert.match(face, /unicode-range:\s*U\+0*301,\s*U\+0*400-0*45F/i, "Manrope only for Cyrillic");
       for (const [, url] of face.matchAll(/url\(["']?([^)"']+)["']?\)/g)) {
         assert.ok(fs.existsSync(path.join(DIST, "assets", url)), `${url} does not exist relative to ${cssFile}`);
       }
     }
-    assert.deepEqual([...weights].sort(), [300, 400, 500, 600, 700, 800]);
-    assert.match(css, /body\{font-family:\s*"?Outfit"?,\s*sans-serif/);
+    assert.deepEqual([...weights.Outfit].sort(), WEIGHTS);
+    assert.deepEqual([...weights.Manrope].sort(), WEIGHTS);
+    assert.match(css, /body\{font-family:\s*"?Outfit"?,\s*"?Manrope"?,\s*sans-serif/);
   });
 
   // Colour utilities written in the C++ views must reach the stylesheet; this

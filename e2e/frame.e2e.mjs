@@ -92,4 +92,67 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
     assert.deepEqual(errors, [], "the page raised errors");
     await context.close();
   });
+
+  it("keeps the clock, the user's name and role in a 1280 x 720 window with the longest title", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/tevaro-web/`);
+    await page.getByText("Вхід в систему").waitFor({ timeout: 15000 });
+
+    // The cursor starts in the user name; an empty form is refused in Ukrainian.
+    await page.waitForFunction(() => document.activeElement?.id === "login-user");
+    await page.getByRole("button", { name: "Увійти" }).click();
+    assert.equal(await page.evaluate(() => document.getElementById("login-user").validationMessage), "Заповніть це поле.");
+    // Ukrainian text is set in the Cyrillic face that follows Outfit.
+    const faces = await page.evaluate(async () => {
+      await document.fonts.ready;
+      return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, ""));
+    });
+    assert.ok(faces.includes("Manrope") && faces.includes("Outfit"), faces.join(", "));
+
+    await page.getByPlaceholder("Ім'я...").fill("manager");
+    await page.getByPlaceholder("••••••••").fill(PASSWORD);
+    await page.getByRole("button", { name: "Увійти" }).click();
+    await page.locator('[data-part="avatar"]').waitFor();
+    // The longest title there is: the production tab's main panel.
+    await page.locator('[data-tab="production"]').click();
+    const title = "Виробництво (Головна панель)";
+    await page.locator("header h1").filter({ hasText: title }).waitFor();
+
+    const measure = () =>
+      page.evaluate(() => {
+        const header = document.querySelector("header");
+        const box = (part) => {
+          const el = document.querySelector(`[data-part="${part}"]`);
+          const r = el.getBoundingClientRect();
+          return { left: r.left, right: r.right, width: r.width, text: el.textContent, visible: el.checkVisibility() };
+        };
+        const h1 = header.querySelector("h1");
+        return {
+          overflow: header.scrollWidth - header.clientWidth,
+          headerRight: header.getBoundingClientRect().right,
+          h1: { tooltip: h1.title, right: h1.getBoundingClientRect().right },
+          parts: Object.fromEntries(["clock", "user-name", "user-role", "rate-badge", "avatar"].map((p) => [p, box(p)])),
+        };
+      });
+
+    for (const sidebar of ["open", "collapsed"]) {
+      if (sidebar === "collapsed") {
+        await page.getByTitle("Згорнути меню").click();
+        await page.waitForTimeout(400); // the margin's transition
+      }
+      await page.screenshot({ path: `/tmp/header-1280-${sidebar}.png` });
+      const m = await measure();
+      assert.ok(m.overflow <= 0, `${sidebar}: the header overflows by ${m.overflow} px`);
+      assert.equal(m.h1.tooltip, title, `${sidebar}: the full title is the tooltip`);
+      for (const [part, b] of Object.entries(m.parts)) {
+        assert.ok(b.visible && b.width > 0, `${sidebar}: ${part} is not shown`);
+        assert.ok(b.right <= m.headerRight && b.left >= m.h1.right, `${sidebar}: ${part} is cut off or under the title`);
+      }
+      assert.match(m.parts.clock.text, /^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}$/);
+      assert.equal(m.parts["user-name"].text, "manager");
+      assert.equal(m.parts["user-role"].text, "Менеджер");
+    }
+    await context.close();
+  });
 });

@@ -209,3 +209,20 @@ export async function pollPage(page, fn, { arg, timeout = 10000, interval = 100,
     await sleep(interval);
   }
 }
+
+// A browser page logged in as `user` on `server` with the demo password the
+// server was started with, on the tab `tab` (its header title waited for).
+// Returns { browser, context, page }; dialogs are accepted.
+export async function openAs(server, { user, password, tab, title, viewport = { width: 1600, height: 1000 } }) {
+  const browser = await launchBrowser();
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  page.on("dialog", (dialog) => dialog.accept());
+  await page.goto(`${server.origin}/tevaro-web/`);
+  await page.getByPlaceholder("Ім'я...").fill(user);
+  await page.getByPlaceholder("••••••••").fill(password);
+  await page.getByRole("button", { name: "Увійти" }).click();
+  await page.locator(`[data-tab="${tab}"]`).click();
+  if (title) await page.locator("header h1").filter({ hasText: title }).waitFor({ timeout: 15000 });
+  return { browser, context, page };
+}

@@ -7,7 +7,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { DIST, HOST_BIN, notBuilt, startServer } from "./harness.mjs";
+import { DIST, HOST_BIN, SERVER_BIN, notBuilt, startServer } from "./harness.mjs";
 
 const FILE_NAME = "Тест e2e.pdf";
 
@@ -73,12 +73,29 @@ function startForeignServer(root) {
 }
 
 // Runs tevaro-host until its page title matches `until`; returns the titles
-// it printed. The opener records its arguments instead of opening anything.
-function runHost({ server, url, tmp, openerLog, until, timeout = 20000 }) {
-  const opener = path.join(path.dirname(openerLog), "record-opener");
-  fs.writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$#" "$@" >> '${openerLog}'\n`, { mode: 0o755 });
-  const child = spawn(HOST_BIN, ["--server", server, "--test-url", url, "--print-title"], {
-    env: { ...process.env, TMPDIR: tmp, TEVARO_HOST_OPENER: opener, WEBKIT_DISABLE_COMPOSITING_MODE: "1" },
+// it printed (and "alert: ..." lines for alerts). The opener records its
+// arguments instead of opening anything, unless `opener` names another
+// program. `home` holds the user's folders (data, cache, runtime): a second
+// run with the same home is the same user starting the program again.
+function runHost({ server, url, home, openerLog, until, opener, script, args = [], timeout = 20000 }) {
+  if (!opener) {
+    opener = path.join(path.dirname(openerLog), "record-opener");
+    fs.writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$#" "$@" >> '${openerLog}'\n`, { mode: 0o755 });
+  }
+  const argv = ["--server", server, "--print-title", ...args];
+  if (url) argv.push("--test-url", url);
+  if (script) {
+    const file = path.join(home, "test-script.js");
+    fs.writeFileSync(file, script);
+    argv.push("--test-script", file);
+  }
+  const child = spawn(HOST_BIN, argv, {
+    env: {
+      ...process.env,
+      ...userFolders(home),
+      TEVARO_HOST_OPENER: opener,
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   const titles = [];
@@ -91,7 +108,7 @@ function runHost({ server, url, tmp, openerLog, until, timeout = 20000 }) {
     const onData = (chunk) => {
       output += chunk;
       for (const line of chunk.toString().split("\n")) {
-        const m = line.match(/^title: (.*)$/);
+        const m = line.match(/^title: (.*)$/) || line.match(/^(alert: .*)$/);
         if (!m) continue;
         titles.push(m[1]);
         if (until.test(m[1])) {
@@ -109,6 +126,18 @@ function runHost({ server, url, tmp, openerLog, until, timeout = 20000 }) {
     });
   });
 }
+
+function userFolders(home) {
+  const folders = { XDG_DATA_HOME: "data", XDG_CACHE_HOME: "cache", XDG_RUNTIME_DIR: "run", XDG_CONFIG_HOME: "config" };
+  const env = {};
+  for (const [name, sub] of Object.entries(folders)) {
+    env[name] = path.join(home, sub);
+    fs.mkdirSync(env[name], { recursive: true, mode: 0o700 });
+  }
+  return env;
+}
+
+const documentsDir = (home) => path.join(home, "run", "tevaro-documents");
 
 const readLines = (file) => (fs.existsSync(file) ? fs.readFileSync(file, "utf8").split("\n").filter(Boolean) : []);
 
@@ -139,39 +168,59 @@ describe("desktop host", { skip: notBuilt("server", "host") || noDisplay() }, ()
   });
 
   function fresh(name) {
-    const dir = path.join(work, name);
-    fs.mkdirSync(path.join(dir, "tmp"), { recursive: true });
-    return { tmp: path.join(dir, "tmp"), openerLog: path.join(dir, "opener.log") };
+    const home = path.join(work, name);
+    fs.mkdirSync(home, { recursive: true });
+    return { home, openerLog: path.join(home, "opener.log") };
   }
 
-  it("a page of the configured server opens a document through the bridge", async () => {
-    const { tmp, openerLog } = fresh("permitted");
-    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/bridge.html", tmp, openerLog, until: /^(ok|error|no-marker)/ });
-    assert.equal(titles.at(-1), `ok:null:${plant.origin}`);
-    const file = path.join(tmp, FILE_NAME);
-    assert.equal(fs.readFileSync(file, "latin1"), "%PDF");
-    assert.deepEqual(readLines(openerLog), ["1", file]);
+  const listed = (dir) => (fs.existsSync(dir) ? fs.readdirSync(dir) : []);
+
+  it("a page of the configured server opens documents in a private folder, two of one name both", async () => {
+    const { home, openerLog } = fresh("permitted");
+    for (let run = 0; run < 2; run++) {
+      const titles = await runHost({ server: plant.origin, url: "/tevaro-web/bridge.html", home, openerLog, until: /^(ok|error|no-marker)/ });
+      assert.equal(titles.at(-1), `ok:null:${plant.origin}`);
+    }
+    const docs = documentsDir(home);
+    const first = path.join(docs, FILE_NAME);
+    const second = path.join(docs, FILE_NAME.replace(/\.pdf$/, " (2).pdf"));
+    for (const file of [first, second]) {
+      assert.equal(fs.readFileSync(file, "latin1"), "%PDF");
+      assert.equal(fs.statSync(file).mode & 0o777, 0o600, file);
+    }
+    assert.equal(fs.statSync(docs).mode & 0o777, 0o700);
+    assert.deepEqual(readLines(openerLog), ["1", first, "1", second]);
   });
 
-  it("a page of another origin gets an error answer and no file", async () => {
-    const { tmp, openerLog } = fresh("refused");
-    const titles = await runHost({ server: plant.origin, url: `${foreign.origin}/bridge.html`, tmp, openerLog, until: /^(ok|error|no-marker)/ });
-    assert.match(titles.at(-1), /^error:Команду відхилено/);
-    assert.deepEqual(fs.readdirSync(tmp), []);
+  it("a page of another origin gets no marker and makes no file", async () => {
+    const { home, openerLog } = fresh("refused");
+    const titles = await runHost({ server: plant.origin, url: `${foreign.origin}/bridge.html`, home, openerLog, until: /^(ok|error|no-marker)/ });
+    assert.equal(titles.at(-1), "no-marker");
+    assert.deepEqual(listed(documentsDir(home)), []);
     assert.deepEqual(readLines(openerLog), []);
   });
 
+  it("localhost is trusted only with --dev", async () => {
+    const local = plant.origin.replace("127.0.0.1", "localhost");
+    const { home, openerLog } = fresh("localhost");
+    const refused = await runHost({ server: foreign.origin, url: `${local}/tevaro-web/bridge.html`, home, openerLog, until: /^(ok|error|no-marker)/ });
+    assert.equal(refused.at(-1), "no-marker");
+    assert.deepEqual(readLines(openerLog), []);
+    const dev = await runHost({ server: foreign.origin, url: `${local}/tevaro-web/bridge.html`, args: ["--dev"], home, openerLog, until: /^(ok|error|no-marker)/ });
+    assert.equal(dev.at(-1), `ok:null:${foreign.origin}`);
+  });
+
   it("a frame inside a permitted page cannot use the bridge", async () => {
-    const { tmp, openerLog } = fresh("frame");
-    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/framed.html", tmp, openerLog, until: /^frame-/ });
+    const { home, openerLog } = fresh("frame");
+    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/framed.html", home, openerLog, until: /^frame-/ });
     const last = titles.at(-1);
     assert.ok(last === "frame-no-channel" || /^frame-answer:.*"ok":false.*недійсний ключ сторінки/.test(last), last);
-    assert.deepEqual(fs.readdirSync(tmp), []);
+    assert.deepEqual(listed(documentsDir(home)), []);
   });
 
   it("a link to a foreign origin opens in the system browser and the window stays", async () => {
-    const { tmp, openerLog } = fresh("link");
-    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/link.html", tmp, openerLog, until: /^(still-here|outside)$/ });
+    const { home, openerLog } = fresh("link");
+    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/link.html", home, openerLog, until: /^(still-here|outside)$/ });
     assert.equal(titles.at(-1), "still-here");
     assert.deepEqual(readLines(openerLog), ["1", `${foreign.origin}/outside.html`]);
   });
@@ -187,9 +236,88 @@ describe("desktop host", { skip: notBuilt("server", "host") || noDisplay() }, ()
       e.isDirectory() ? files(path.join(dir, e.name), `${prefix}/${e.name}`) : [[`${prefix}/${e.name}`, String(fs.statSync(path.join(dir, e.name)).size)]]);
     assert.deepEqual(carried.sort(), files(DIST).sort(), "the bundle matches dist/ (rebuild the host after dist/ changes)");
 
-    const { tmp, openerLog } = fresh("carried");
+    const { home, openerLog } = fresh("carried");
     const title = fs.readFileSync(path.join(DIST, "index.html"), "utf8").match(/<title>([^<]*)</)[1];
-    const titles = await runHost({ server: plant.origin, url: "tevaro://app/index.html", tmp, openerLog, until: /\S/ });
+    const titles = await runHost({ server: plant.origin, url: "tevaro://app/index.html", home, openerLog, until: /\S/ });
     assert.equal(titles.at(-1), title);
+  });
+});
+
+// The real web UI in the window. The test script reports what the page shows
+// in its title once that has held for a while ("frame:<user>" or "login"),
+// and whether the compromise alarm ever showed; with `credentials` it logs in
+// through the form first.
+const watchScript = ({ credentials = null, openDocument = false } = {}) => `(() => {
+  const creds = ${JSON.stringify(credentials)};
+  let alarm = false, last = "", since = Date.now(), typed = false, opened = false, done = false;
+  const type = (el, value) => { el.value = value; el.dispatchEvent(new Event("input", { bubbles: true })); };
+  setInterval(() => {
+    if (done) return;
+    if (document.body.textContent.includes("Compromised")) alarm = true;
+    const avatar = document.querySelector('[data-part="avatar"]');
+    const user = document.getElementById("login-user");
+    const state = avatar ? "frame:" + avatar.title : user ? "login" : "";
+    if (state !== last) { last = state; since = Date.now(); }
+    if (state === "login" && creds && !typed) {
+      typed = true;
+      type(user, creds[0]);
+      type(document.getElementById("login-password"), creds[1]);
+      user.form.requestSubmit();
+      return;
+    }
+    if (${openDocument} && state.startsWith("frame") && !opened && window.Module && Module.openDocument) {
+      opened = true;
+      Module.openDocument("data:application/pdf;base64,JVBERi0xLjQK", "Креслення 7");
+      return;
+    }
+    if (state && Date.now() - since > 2500) {
+      done = true;
+      document.title = "state:" + state + " alarm:" + (alarm ? "yes" : "no");
+    }
+  }, 100);
+})();`;
+
+describe("desktop host with the web UI", { skip: notBuilt("server", "host", "web UI") || noDisplay() }, () => {
+  const PASSWORD = "host-e2e-password";
+  let work;
+  let plant;
+
+  before(async () => {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-host-ui-e2e-"));
+    plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+  });
+
+  after(async () => {
+    await plant?.stop();
+    if (work) fs.rmSync(work, { recursive: true, force: true });
+  });
+
+  const run = (home, script, extra = {}) =>
+    runHost({ server: plant.origin, home, openerLog: path.join(home, "opener.log"), script, until: /^state:/, timeout: 40000, ...extra });
+
+  it("stays logged in across a restart and shows the plain login once the server session ends", async () => {
+    const home = path.join(work, "restart");
+    fs.mkdirSync(home);
+    const first = await run(home, watchScript({ credentials: ["manager", PASSWORD] }));
+    assert.equal(first.at(-1), "state:frame:manager alarm:no");
+
+    const second = await run(home, watchScript());
+    assert.equal(second.at(-1), "state:frame:manager alarm:no", "the session cookie survived the restart");
+    assert.equal(fs.statSync(path.join(home, "data", "com.tevaro.erp")).mode & 0o777, 0o700);
+
+    // A password change ends every session of the user on the server.
+    execFileSync(SERVER_BIN, ["user", "passwd", "manager", "--db", plant.dbPath], { input: `${PASSWORD}-2\n` });
+    const third = await run(home, watchScript());
+    assert.equal(third.at(-1), "state:login alarm:no");
+  });
+
+  it("tells the user why the desktop viewer could not open a document", async () => {
+    const home = path.join(work, "opener");
+    fs.mkdirSync(home);
+    const titles = await run(home, watchScript({ credentials: ["operator", PASSWORD], openDocument: true }), {
+      opener: path.join(home, "no-such-viewer"),
+      until: /^alert: /,
+    });
+    assert.equal(titles.at(-1), "alert: Не вдалося відкрити документ «Креслення 7»: No such file or directory");
   });
 });

@@ -19,7 +19,7 @@ class Bridge : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_dir = pattern;
     OpenerSettings opener;
-    opener.temp_dir = m_dir.string();
+    opener.documents_dir = m_dir.string();
     opener.opener = "true";
     opener.adopt_child = [](pid_t pid) { waitpid(pid, nullptr, 0); };
     m_bridge.emplace(

@@ -1,7 +1,9 @@
 // tevaro-host: the desktop window on the plant server's web UI.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   using namespace tevaro::host;
   gchar* server = nullptr;
   gchar* test_url = nullptr;
+  gchar* test_script = nullptr;
   gboolean print_title = FALSE;
   gboolean dev = FALSE;
   gboolean version = FALSE;
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
        "Перелічити файли вбудованого веб-інтерфейсу", nullptr},
       {"test-url", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, &test_url,
        "Лише для тестів: відкрити цю адресу (шлях від адреси сервера або повну адресу)", "URL"},
+      {"test-script", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_FILENAME, &test_script,
+       "Лише для тестів: виконувати цей скрипт у кожній сторінці дозволеної адреси", "FILE"},
       {"print-title", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &print_title,
        "Лише для тестів: друкувати заголовок сторінки", nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
@@ -77,6 +82,19 @@ int main(int argc, char** argv) {
   WindowOptions options;
   options.server_origin = *origin;
   options.print_title = print_title;
+  options.development = dev;
+  if (test_script && *test_script) {
+    gchar* source = nullptr;
+    GError* read_error = nullptr;
+    if (!g_file_get_contents(test_script, &source, nullptr, &read_error)) {
+      std::string message = read_error ? read_error->message : test_script;
+      if (read_error) g_error_free(read_error);
+      return fail("не вдалося прочитати скрипт тесту: " + message);
+    }
+    options.test_script = source;
+    g_free(source);
+  }
+  g_free(test_script);
   options.content_url = origin_text(*origin) + std::string(config::kWebPath);
   if (dev) options.content_url = std::string(config::kDevelopmentUrl);
   if (test_url && *test_url) {
@@ -98,8 +116,17 @@ int main(int argc, char** argv) {
     return fail(std::string("не вдалося відкрити графічний дисплей") +
                 (display && *display ? std::string(" «") + display + "»" : std::string()));
   }
-  register_carried_web_ui();
-  open_main_window(options);
+  open_main_window(make_web_context(), options);
+  // A session's end (or a test) asks with SIGTERM: close like the window's
+  // own button does, so the web engine writes its cookies and storage out.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        signal,
+        +[](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   gtk_main();
   return 0;
 }

@@ -161,9 +161,10 @@ void PermittedOrigins::add(OriginPattern pattern) {
     m_patterns.push_back(std::move(pattern));
 }
 
-PermittedOrigins PermittedOrigins::for_server(const Url& server, std::string_view server_ip) {
+PermittedOrigins PermittedOrigins::for_server(const Url& server, std::string_view server_ip,
+                                              bool development) {
   PermittedOrigins out;
-  out.add({"http", "localhost", std::nullopt});
+  if (development) out.add({"http", "localhost", std::nullopt});
   // The configured port belongs to the configured scheme; the other scheme
   // keeps its default port.
   auto port_for = [&](std::string_view scheme) {

@@ -41,12 +41,15 @@ struct OriginPattern {
 
 class PermittedOrigins {
  public:
-  // The local machine over http on any port (development), the server's host
-  // name over http and https, and the server's IP address over http. A name
-  // origin gets an IP pattern only when server_ip is given. The configured
-  // origin itself is always permitted, whatever its scheme and port.
+  // The server's host name over http and https, and the server's IP address
+  // over http; with `development`, also the local machine over http on any
+  // port (a development server of the web UI), which a production window
+  // must not trust: any local program can listen there. A name origin gets
+  // an IP pattern only when server_ip is given. The configured origin itself
+  // is always permitted, whatever its scheme and port.
   [[nodiscard]] static PermittedOrigins for_server(const Url& server_origin,
-                                                   std::string_view server_ip);
+                                                   std::string_view server_ip,
+                                                   bool development = false);
 
   [[nodiscard]] bool permits(std::string_view url) const;
   [[nodiscard]] const std::vector<OriginPattern>& patterns() const { return m_patterns; }

@@ -71,9 +71,7 @@ TEST(PermittedOrigins, NamedServerWithAddress) {
       PermittedOrigins::for_server(*parse_server_origin("https://erp.tevaro.local"), "10.20.0.5");
   check(origins,
         {
-            {"localhost dev server", "http://localhost:5173/", true},
-            {"localhost any port", "http://localhost:1/x/y", true},
-            {"localhost default port", "http://localhost/", true},
+            {"localhost refused without development", "http://localhost:5173/", false},
             {"server over https", "https://erp.tevaro.local/tevaro-web/", true},
             {"server over http", "http://erp.tevaro.local/tevaro-web/", true},
             {"server name in capitals", "https://ERP.TEVARO.LOCAL/", true},
@@ -105,14 +103,31 @@ TEST(PermittedOrigins, LocalPlantByAddressAndPort) {
                      {"same address other port", "http://127.0.0.1:8081/", false},
                      {"other loopback address", "http://127.0.0.2:8080/", false},
                      {"https on the address", "https://127.0.0.1:8080/", false},
-                     {"localhost still permitted", "http://localhost:8080/", true},
+                     {"localhost refused without development", "http://localhost:8080/", false},
                  });
+}
+
+TEST(PermittedOrigins, LocalhostOnlyInDevelopment) {
+  auto dev = PermittedOrigins::for_server(*parse_server_origin("https://erp.tevaro.local"), "",
+                                          /*development=*/true);
+  check(dev, {
+                 {"dev server", "http://localhost:5173/", true},
+                 {"any port", "http://localhost:1/x/y", true},
+                 {"default port", "http://localhost/", true},
+                 {"https is not the dev server", "https://localhost:5173/", false},
+                 {"loopback address is not localhost", "http://127.0.0.1:5173/", false},
+                 {"the server stays", "https://erp.tevaro.local/", true},
+             });
+  // A plant configured on localhost is its own configured origin, not a dev server.
+  auto local = PermittedOrigins::for_server(*parse_server_origin("http://localhost:8080"), "");
+  EXPECT_TRUE(local.permits("http://localhost:8080/tevaro-web/"));
+  EXPECT_FALSE(local.permits("http://localhost:5173/"));
 }
 
 TEST(PermittedOrigins, NamedServerWithoutAddressHasNoAddressPattern) {
   auto origins = PermittedOrigins::for_server(*parse_server_origin("https://erp.tevaro.local"), "");
   EXPECT_FALSE(origins.permits("http://10.20.0.5/"));
-  EXPECT_EQ(origins.patterns().size(), 3u);  // localhost, http and https of the name
+  EXPECT_EQ(origins.patterns().size(), 2u);  // http and https of the name
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "host/window.hpp"
 
 #include <gio/gio.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/bridge.hpp"
 #include "host/config.hpp"
@@ -18,6 +21,7 @@ struct Host {
   WindowOptions options;
   std::optional<CommandBridge> bridge;
   PageTokens tokens;
+  std::string pending_token;  // the token of the document being loaded
   bool committed_since_start = false;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -32,7 +36,6 @@ void reap_with_glib(pid_t pid) {
 
 OpenerSettings opener_settings() {
   OpenerSettings settings = OpenerSettings::from_environment();
-  settings.temp_dir = g_get_tmp_dir();
   settings.adopt_child = reap_with_glib;
   return settings;
 }
@@ -43,14 +46,23 @@ void open_outside(const Host& host, const char* uri) {
                  error->c_str());
 }
 
-void install_bridge_script(Host& host, const std::string& token) {
-  webkit_user_content_manager_remove_all_scripts(host.content);
-  std::string source = bridge_script(origin_text(host.options.server_origin), token);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+void add_script(Host& host, const std::string& source, WebKitUserScriptInjectionTime when) {
+  WebKitUserScript* script = webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
   webkit_user_content_manager_add_script(host.content, script);
   webkit_user_script_unref(script);
+}
+
+// The marker and the bridge go only into a document of a permitted origin:
+// a foreign page must not even learn that it runs in the host. Decided again
+// at every redirect, since the document that arrives is the last address's.
+void install_bridge_script(Host& host, const char* uri) {
+  webkit_user_content_manager_remove_all_scripts(host.content);
+  if (!uri || !host.bridge->origins().permits(uri)) return;
+  add_script(host, bridge_script(origin_text(host.options.server_origin), host.pending_token),
+             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  if (!host.options.test_script.empty())
+    add_script(host, host.options.test_script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
 }
 
 bool is_extra_origin(const Host& host, const char* uri) {
@@ -92,13 +104,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& host = *static_cast<Host*>(data);
   if (event == WEBKIT_LOAD_STARTED) {
     // A fresh token for the document about to be made; the one still shown
     // loses its token now, since the view already reports the new address.
     host.committed_since_start = false;
-    install_bridge_script(host, host.tokens.begin_load());
+    host.pending_token = host.tokens.begin_load();
+    install_bridge_script(host, webkit_web_view_get_uri(view));
+  } else if (event == WEBKIT_LOAD_REDIRECTED) {
+    install_bridge_script(host, webkit_web_view_get_uri(view));
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     host.committed_since_start = true;
     host.tokens.committed();
@@ -128,6 +143,15 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), json.c_str());
   webkit_script_message_reply_return_value(reply, result);
   g_object_unref(result);
+  return TRUE;
+}
+
+// Test runs print what an alert says and dismiss it, so no modal dialog
+// waits for a user on a virtual display.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) return FALSE;
+  std::printf("alert: %s\n", webkit_script_dialog_get_message(dialog));
+  std::fflush(stdout);
   return TRUE;
 }
 
@@ -223,25 +247,43 @@ void list_folder(const std::string& folder) {
 
 }  // namespace
 
-void register_carried_web_ui() {
-  WebKitWebContext* context = webkit_web_context_get_default();
+WebKitWebContext* make_web_context() {
+  // The user's own data folder, readable by nobody else: it holds the
+  // session cookie.
+  std::string base = std::string(g_get_user_data_dir()) + "/" + std::string(config::kIdentifier);
+  std::string cache = std::string(g_get_user_cache_dir()) + "/" + std::string(config::kIdentifier);
+  g_mkdir_with_parents(base.c_str(), 0700);
+  g_chmod(base.c_str(), 0700);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", (base + "/web").c_str(),
+                                      "base-cache-directory", (cache + "/web").c_str(), nullptr);
+  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data);
+  // Without a persistent store the server's session cookie dies with the
+  // window while the stored login survives it.
+  webkit_cookie_manager_set_persistent_storage(cookies, (base + "/cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
   webkit_web_context_register_uri_scheme(context, config::kAppScheme.data(), serve_carried_file,
                                          nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context), config::kAppScheme.data());
+  return context;
 }
 
 void list_carried_web_ui() {
   list_folder(std::string(config::kResourcePrefix) + "/");
 }
 
-void open_main_window(const WindowOptions& options) {
+void open_main_window(WebKitWebContext* context, const WindowOptions& options) {
   // Lives as long as the process: the window is the program.
   auto* host = new Host();
   host->options = options;
   host->outside_opener = opener_settings();
-  host->bridge.emplace(PermittedOrigins::for_server(options.server_origin, config::kServerIp),
-                       opener_settings());
+  host->bridge.emplace(
+      PermittedOrigins::for_server(options.server_origin, config::kServerIp, options.development),
+      opener_settings());
 
   host->content = webkit_user_content_manager_new();
   g_signal_connect(host->content, "script-message-with-reply-received::tevaro",
@@ -249,8 +291,7 @@ void open_main_window(const WindowOptions& options) {
   webkit_user_content_manager_register_script_message_handler_with_reply(
       host->content, kMessageHandler.data(), nullptr);
 
-  host->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            webkit_web_context_get_default(),
+  host->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", host->content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(host->view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -261,8 +302,10 @@ void open_main_window(const WindowOptions& options) {
   g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
   g_signal_connect(host->view, "load-failed", G_CALLBACK(on_load_failed), host);
   g_signal_connect(host->view, "create", G_CALLBACK(on_create), host);
-  if (options.print_title)
+  if (options.print_title) {
     g_signal_connect(host->view, "notify::title", G_CALLBACK(on_title), nullptr);
+    g_signal_connect(host->view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  }
 
   host->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(host->window, config::kWindowLabel.data());

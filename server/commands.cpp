@@ -5,8 +5,21 @@
 #include "server/app.hpp"
 #include "server/auth/admin.hpp"
 #include "server/rates/import.hpp"
+#include "server/stock/commands.hpp"
+#include "server/wms/commands.hpp"
 
 namespace tevaro {
+
+namespace {
+
+// The subcommand's words with its name first, as the family commands read them.
+std::vector<std::string> args_with(const std::string& name, const std::vector<std::string>& rest) {
+  std::vector<std::string> out{name};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+}  // namespace
 
 int run_command(const std::vector<std::string>& all, std::istream& in, std::ostream& out,
                 std::ostream& err) {
@@ -28,6 +41,10 @@ int run_command(const std::vector<std::string>& all, std::istream& in, std::ostr
     if (all[0] == "rates" && args.size() == 2 && args[0] == "import") {
       return rates::import_command(**store, args[1], out, err);
     }
+    if (all[0] == "supplier")
+      return stock::supplier_command(**store, args_with(all[0], args), out, err);
+    if (all[0] == "wms-code")
+      return wms::code_command(**store, args_with(all[0], args), in, out, err);
     err << "очікується: rates import FILE [--db PATH]\n";
     return 2;
   } catch (const std::exception& e) {

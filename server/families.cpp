@@ -1,7 +1,10 @@
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
+#include "server/orders/family.hpp"
 #include "server/rates/family.hpp"
 #include "server/reference/family.hpp"
+#include "server/stock/family.hpp"
+#include "server/wms/family.hpp"
 
 namespace tevaro {
 
@@ -12,6 +15,9 @@ std::vector<Family> all_families() {
       auth::family(),
       rates::family(),
       reference::family(),
+      orders::family(),
+      stock::family(),
+      wms::family(),
   };
 }
 

@@ -17,11 +17,14 @@ constexpr const char* kUsage =
     "tevaro-server [--listen HOST:PORT] [--db PATH] [--web DIR] [--tls-cert FILE --tls-key FILE]\n"
     "              [--demo] [--2fa-command CMD | --2fa-webhook URL]\n"
     "              [--nbu-url URL] [--nbu-interval SECONDS]\n"
+    "              [--max-connections N] [--max-connections-per-address N]\n"
     "tevaro-server user add NAME --role ROLE [--2fa TARGET] [--db PATH]   (password on stdin)\n"
     "tevaro-server user passwd NAME [--db PATH]                           (password on stdin)\n"
     "tevaro-server user 2fa NAME on TARGET|off [--db PATH]\n"
     "tevaro-server user list [--db PATH]\n"
-    "tevaro-server rates import FILE [--db PATH]\n";
+    "tevaro-server rates import FILE [--db PATH]\n"
+    "tevaro-server supplier add NAME | supplier list [--db PATH]\n"
+    "tevaro-server wms-code set [--db PATH]   (five digits on standard input)\n";
 
 int serve(const std::vector<std::string>& args) {
   auto settings = tevaro::parse_settings(args, tevaro::process_environment());
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (!args.empty() && (args[0] == "user" || args[0] == "rates")) {
+  if (!args.empty() &&
+      (args[0] == "user" || args[0] == "rates" || args[0] == "supplier" || args[0] == "wms-code")) {
     return tevaro::run_command(args, std::cin, std::cout, std::cerr);
   }
   return serve(args);

@@ -52,6 +52,10 @@ struct Settings {
 
   bool log_requests = true;
 
+  // The plant's time zone (a tzdata name): its calendar day decides which
+  // orders were sent "today", and order times are written in it.
+  std::string plant_time_zone = "Europe/Kyiv";
+
   bool tls() const { return !tls_cert.empty() && !tls_key.empty(); }
 };
 

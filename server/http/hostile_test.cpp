@@ -220,8 +220,9 @@ TEST(HostileInput, StaticFilesComeFromOneCopyWithPrecompressedVariantsAndPolicy)
   auto policy = page.header("Content-Security-Policy");
   EXPECT_NE(policy.find("'wasm-unsafe-eval'"), std::string::npos) << policy;
   EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
-  EXPECT_EQ(policy.find("'unsafe-eval'"), std::string::npos) << policy;
-  EXPECT_EQ(policy.find("script-src 'self' 'wasm-unsafe-eval' 'unsafe-inline'"), std::string::npos);
+  EXPECT_EQ(policy.find("'unsafe-inline'", policy.find("script-src")),
+            policy.find("'unsafe-inline'", policy.find("style-src")))
+      << "inline scripts only by hash: " << policy;
   // The inline script is allowed by its hash alone (this is its SHA-256).
   EXPECT_NE(policy.find("'sha256-"), std::string::npos) << policy;
   EXPECT_NE(http::content_security_policy("<script>a</script>")

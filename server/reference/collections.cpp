@@ -78,6 +78,11 @@ Collection make_clients() {
   return c;
 }
 
+MaterialFigures& material_figures() {
+  static MaterialFigures fill;
+  return fill;
+}
+
 Collection make_materials() {
   Collection c;
   c.path = "/api/Materials";
@@ -94,12 +99,16 @@ Collection make_materials() {
       // Micrometres in the catalogue, kg per m² in the warehouse's sums: a
       // number either way.
       {"thickness", Kind::Number, false, "Товщина має бути числом"},
+      {"density", Kind::Number, false, "Щільність має бути числом"},
       {"width", Kind::Number, false, "Ширина має бути числом"},
       {"quantity", Kind::Number, false, "Кількість має бути числом"},
       {"averagePrice", Kind::Number, false, "Середня ціна має бути числом"},
       {"supplierId", Kind::RecordId, false, "Постачальник має бути вказаний номером"},
   };
   c.in_use_message = "На матеріал посилаються складські записи; його не можна видалити";
+  c.decorate = [](store::Connection& db, std::vector<json>& records, bool) {
+    if (material_figures()) material_figures()(db, records);
+  };
   c.check = [](store::Connection&, const json& record) -> std::optional<std::string> {
     const json* currency = http::find_key(record, "currency");
     if (is_blank(currency)) return std::nullopt;
@@ -109,6 +118,12 @@ Collection make_materials() {
   };
   c.before_delete = [](store::Tx& tx, std::int64_t id) -> std::optional<http::Response> {
     auto record = materials().documents().get(tx, id);
+    if (record && material_figures()) {
+      // The balance the warehouse computes, not a figure a card once carried.
+      std::vector<json> one{*record};
+      material_figures()(tx, one);
+      record = one.front();
+    }
     const json* quantity = record ? http::find_key(*record, "quantity") : nullptr;
     auto balance = quantity ? number_value(*quantity) : std::nullopt;
     if (balance && *balance > 1e-9) {
@@ -260,6 +275,12 @@ Collection make_calculated_dies() {
 }
 
 }  // namespace
+
+void set_material_figures(MaterialFigures fill) {
+  // Every server of the process installs the same function: the first wins,
+  // so a server already answering never sees it replaced under it.
+  if (!material_figures()) material_figures() = std::move(fill);
+}
 
 const Collection& clients() {
   static const Collection c = make_clients();

@@ -23,6 +23,13 @@ const Collection& machine_profiles();
 const Collection& working_dies();
 const Collection& calculated_dies();
 
+// The warehouse keeps the stock figures of materials (`quantity`,
+// `averagePrice`, `pricePerUnit`) from its history and fills them into every
+// material answer through this; set once, when the stock family installs.
+using MaterialFigures =
+    std::function<void(store::Connection&, std::vector<nlohmann::json>& materials)>;
+void set_material_figures(MaterialFigures fill);
+
 // The id of the machine profile that holds the plant's financial constants.
 inline constexpr std::int64_t kFinanceProfileId = 1;
 

@@ -344,7 +344,12 @@ TEST(ReferenceRules, MaterialThatStockRefersToIsKept) {
   TestServer server({}, {stock_rows_family()});
   auto client = server.logged_in_client();
   json base = {{"name", "PE Білий"}, {"category", "Самоклейка"}};
-  auto in_stock = create(client, "/api/Materials", with(base, "quantity", 120.5));
+  // Stock comes from the warehouse's history, not from a figure in the card.
+  auto in_stock = create(client, "/api/Materials", with(base, "quantity", 0));
+  auto receipt = client.post(
+      "/api/Stock/operation",
+      {{"MaterialId", in_stock}, {"OperationType", "IN"}, {"Quantity", 120.5}, {"Price", 10}});
+  ASSERT_EQ(receipt.status, 201) << receipt.body;
   auto with_history = create(client, "/api/Materials", base);
   auto unused = create(client, "/api/Materials", with(base, "quantity", 0));
   server.app().store().write([&](store::Tx& tx) {
@@ -465,7 +470,17 @@ TEST(ReferenceSeed, DemoPlantHasItsReferenceData) {
     categories.insert(m["category"]);
   }
   EXPECT_TRUE(names.count("Напівглянець Premium / 0.205"));
-  EXPECT_TRUE(names.count("Напівглянець Premium / 0.33"));
+  EXPECT_TRUE(names.count("Напівглянець Premium / 0.330"));
+  // Films are catalogued in micrometres and priced per kilogram.
+  int films = 0;
+  for (const auto& m : materials) {
+    std::string category = m["category"];
+    if (category != "BOPP" && category != "BOPET") continue;
+    ++films;
+    EXPECT_EQ(m["unit"], "кг") << m["name"];
+    EXPECT_GE(m["thickness"].get<double>(), 1) << m["name"];
+  }
+  EXPECT_GE(films, 4);
   EXPECT_EQ(categories, (std::set<std::string>{"Фарба", "Самоклейка", "Клей", "BOPET", "BOPP",
                                                "Фольга для тиснення"}));
   int pantone = 0;

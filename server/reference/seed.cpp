@@ -1,6 +1,7 @@
 #include "server/reference/seed.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "common/new_machine_profile.hpp"
@@ -116,11 +117,12 @@ constexpr MaterialLine kMaterials[] = {
     {"Фольга Голографія «Піксель»", "Фольга для тиснення", "Голографія", "м.кв", "USD", 0.48, 12,
      200, false},
     {"Фольга Червона", "Фольга для тиснення", "Кольорова", "м.кв", "UAH", 10.5, 12, 200, false},
-    {"BOPP Прозорий 20 мкм", "BOPP", "Прозорий", "м.кв", "UAH", 3.4, 20, 2000, true},
-    {"BOPP Білий 35 мкм", "BOPP", "Білий", "м.кв", "UAH", 4.6, 35, 1000, false},
-    {"BOPP Металізований 20 мкм", "BOPP", "Металізований", "м.кв", "UAH", 5.1, 20, 1000, false},
-    {"BOPET Прозорий 12 мкм", "BOPET", "Прозорий", "м.кв", "UAH", 3.9, 12, 1500, true},
-    {"BOPET Металізований 12 мкм", "BOPET", "Металізований", "м.кв", "USD", 0.14, 12, 800, false},
+    // Films are bought and costed by weight: price per kg, thickness in µm.
+    {"BOPP Прозорий 20 мкм", "BOPP", "Прозорий", "кг", "UAH", 128.0, 20, 400, true},
+    {"BOPP Білий 35 мкм", "BOPP", "Білий", "кг", "UAH", 142.0, 35, 300, false},
+    {"BOPP Металізований 20 мкм", "BOPP", "Металізований", "кг", "UAH", 165.0, 20, 200, false},
+    {"BOPET Прозорий 12 мкм", "BOPET", "Прозорий", "кг", "UAH", 158.0, 12, 250, true},
+    {"BOPET Металізований 12 мкм", "BOPET", "Металізований", "кг", "USD", 4.6, 12, 150, false},
 };
 
 // Rolls the plant keeps in two common formats, metres.
@@ -144,9 +146,12 @@ json material(const MaterialLine& m, const std::string& name, double width, doub
           {"supplierId", nullptr}};
 }
 
-// 0.205, 0.33: the width as the plant writes it in a variant name.
+// "0.205", "0.330": the width in metres with three decimals, as costing names a
+// variant.
 std::string width_text(double width) {
-  return json(width).dump();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", width);
+  return text;
 }
 
 void seed_materials(store::Tx& tx) {

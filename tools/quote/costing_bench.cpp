@@ -2,6 +2,7 @@
 // matrix cost on a plant's reference lists.
 #include <benchmark/benchmark.h>
 
+#include "ui/costing/manager/calculator.hpp"
 #include "ui/costing/model/calculation.hpp"
 #include "ui/costing/model/pricing.hpp"
 
@@ -91,6 +92,41 @@ void PriceMatrix(benchmark::State& state) {
   }
 }
 BENCHMARK(PriceMatrix);
+
+// What one typed quantity costs the calculator once a net cost exists: the
+// entry rule, the range, the automatic recalculation with its card (margin
+// mode), and the price-mode path that first prices the new quantity.
+void TypedQuantityRecalculates(benchmark::State& state) {
+  Setup s = plant_order();
+  costing::Calculator calc;
+  calc.set_nbu_euro_rate(43);
+  Json materials = Json::array();
+  for (const auto& m : s.ref.materials)
+    materials.push_back({{"id", m.id},
+                         {"name", m.name},
+                         {"category", m.category},
+                         {"pricePerUnit", m.price_per_unit.value_or(0)},
+                         {"thickness", m.thickness.value_or(0)}});
+  calc.set_materials(materials);
+  calc.set_raports(Json::parse(
+      R"([{"id":3,"z":88,"repeatLength":279.4},{"id":5,"z":96,"repeatLength":304.8}])"));
+  calc.set_repeat("5");
+  calc.type(costing::Entry::LabelLength, "100");
+  calc.type(costing::Entry::LabelHeight, "60");
+  calc.type(costing::Entry::GapAlong, "1,6");
+  calc.type(costing::Entry::Streams, "3");
+  calc.type(costing::Entry::Colours, "4");
+  calc.set_material(costing::Slot::Material1, "12");
+  calc.set_material(costing::Slot::Bopp, "20");
+  calc.calculate();
+  if (state.range(0) == 1) calc.type(costing::Entry::PricePerLabel, "1,5");
+  int i = 0;
+  for (auto _ : state) {
+    calc.type(costing::Entry::Quantity, (i++ % 2) ? "12000" : "10000");
+    benchmark::DoNotOptimize(calc.card_text().data());
+  }
+}
+BENCHMARK(TypedQuantityRecalculates)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "tools/quote/quote.hpp"
 
+#include <cmath>
 #include <optional>
 
 #include "ui/costing/model/calculation.hpp"
 #include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/pricing.hpp"
+#include "ui/costing/model/text.hpp"
 
 namespace quote {
 
@@ -58,6 +60,38 @@ void read_include(const Json& inputs, costing::IncludeFlags& inc) {
   inc.slitting = costing::flag_field(*v, "slitting").value_or(true);
 }
 
+// A ranged value that is present must be a number inside its range: a quote
+// never prices a wrapped or substituted figure. Returns the refusal naming the
+// key (and the row for print stations).
+std::optional<std::string> check_value(const Json& record, const costing::InputRange& range,
+                                       const std::string& where) {
+  const Json* v = costing::field(record, range.key);
+  if (v == nullptr || v->is_null() ||
+      (v->is_string() && costing::trim(v->get<std::string>()).empty()))
+    return std::nullopt;
+  auto number = costing::number_of(v);
+  if (!number) return "Поле «" + where + "» має бути числом";
+  double value = range.whole ? std::trunc(*number) : *number;
+  if (auto error = costing::range_error(range, value)) return "Поле «" + where + "»: " + *error;
+  return std::nullopt;
+}
+
+std::optional<std::string> check_ranges(const Json& inputs) {
+  for (const auto& range : costing::input_ranges()) {
+    if (range.key == "coverage") continue;
+    if (auto why = check_value(inputs, range, std::string(range.key))) return why;
+  }
+  const Json* rows = costing::field(inputs, "inkRows");
+  if (rows == nullptr || !rows->is_array()) return std::nullopt;
+  for (size_t i = 0; i < rows->size(); ++i) {
+    if (!(*rows)[i].is_object()) continue;
+    if (auto why = check_value((*rows)[i], *costing::input_range("coverage"),
+                               "inkRows[" + std::to_string(i) + "].coverage"))
+      return why;
+  }
+  return std::nullopt;
+}
+
 Json matrix_json(const std::vector<costing::MatrixRow>& rows) {
   Json out = Json::array();
   for (const auto& r : rows)
@@ -92,6 +126,8 @@ Outcome run(std::string_view document, bool with_matrix) {
     return unreadable(*why);
   if (auto why = choose(*inputs, "slitMachineId", ref, true, machines.slitting))
     return unreadable(*why);
+
+  if (auto why = check_ranges(*inputs)) return refused(*why);
 
   // A quote means its zeros: a margin of 0 is 0 %, not the calculator's 30.
   costing::CalcInputs in = costing::inputs_from_snapshot(*inputs, costing::StoredZero::Kept);

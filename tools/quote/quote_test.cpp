@@ -148,7 +148,7 @@ TEST(QuoteRun, InputProblemsAndRefusals) {
       {"no size", [](Json& d) { d["inputs"]["heightFormat"] = 0; }, quote::kRefused,
        "Будь ласка, введіть розміри та рапорт!"},
       {"no streams", [](Json& d) { d["inputs"]["labelsAcross"] = 0; }, quote::kRefused,
-       "Введіть кількість струмків!"},
+       "Поле «labelsAcross»: «Струмків»: допустимо від 1 до 100"},
       {"repeat not listed", [](Json& d) { d["inputs"]["selectedRaportId"] = "77"; },
        quote::kRefused, "«77»"},
       {"too many colours", [](Json& d) { d["inputs"]["colorsCount"] = 11; }, quote::kRefused,
@@ -161,6 +161,64 @@ TEST(QuoteRun, InputProblemsAndRefusals) {
     EXPECT_EQ(out.exit_code, c.exit_code) << c.name;
     EXPECT_NE(out.err.find(c.message_part), std::string::npos) << c.name << ": " << out.err;
   }
+}
+
+// Out-of-range figures are refused with the key named, never wrapped into
+// another number or replaced by a default and quoted with exit 0.
+TEST(QuoteRun, OutOfRangeInputsAreRefusedWithTheFieldNamed) {
+  const Json example = Json::parse(example_text());
+  struct Case {
+    const char* key;
+    Json value;
+    const char* message_part;
+  } cases[] = {
+      {"quantity", 2e9,
+       "Поле «quantity»: «Тираж (шт)»: допустимо від 0 до 100\u00A0000\u00A0000 шт"},
+      {"quantity", 100000001, "Поле «quantity»"},
+      {"quantity", -1, "Поле «quantity»"},
+      {"quantity", "багато", "Поле «quantity» має бути числом"},
+      {"labelsPerRoll", 1e12, "Поле «labelsPerRoll»"},
+      {"labelsPerRoll", 0, "Поле «labelsPerRoll»"},
+      {"lengthRepeat", 0.01, "Поле «lengthRepeat»: «Довж. по рапорту»: 0 (не вказано) або від 1"},
+      {"heightFormat", 5000, "Поле «heightFormat»"},
+      {"labelsAcross", 100000, "Поле «labelsAcross»"},
+      {"gapRepeat", -2, "Поле «gapRepeat»"},
+      {"gapFormat", 1e300, "Поле «gapFormat»"},
+      {"tubePrice", -70, "Поле «tubePrice»"},
+      {"newClichesCount", 51, "Поле «newClichesCount»"},
+      {"orthotecScreenCov", 101, "Поле «orthotecScreenCov»"},
+      {"windingOrientation", 11, "Поле «windingOrientation»"},
+      {"marginPercent", -101, "Поле «marginPercent»"},
+  };
+  for (const auto& c : cases) {
+    Json doc = example;
+    doc["inputs"][c.key] = c.value;
+    quote::Outcome out = quote::run(doc.dump(), false);
+    EXPECT_EQ(out.exit_code, quote::kRefused) << c.key << " = " << c.value.dump();
+    EXPECT_NE(out.err.find(c.message_part), std::string::npos) << c.key << ": " << out.err;
+    EXPECT_TRUE(out.out.empty()) << c.key;
+  }
+  // The bounds themselves are accepted, and a station's coverage is checked per row.
+  Json doc = example;
+  doc["inputs"]["quantity"] = 100000000;
+  doc["inputs"]["lengthRepeat"] = 1;
+  doc["inputs"]["gapRepeat"] = 100;
+  EXPECT_EQ(quote::run(doc.dump(), false).exit_code, quote::kOk);
+  doc = example;
+  doc["inputs"]["colorsCount"] = 2;
+  doc["inputs"]["inkRows"] = Json::parse(R"([{"coverage":50},{"coverage":250}])");
+  quote::Outcome out = quote::run(doc.dump(), false);
+  EXPECT_EQ(out.exit_code, quote::kRefused);
+  EXPECT_NE(out.err.find("Поле «inkRows[1].coverage»"), std::string::npos) << out.err;
+}
+
+TEST(TevaroQuote, HugeQuantityExitsTwoNamingTheField) {
+  Json doc = Json::parse(example_text());
+  doc["inputs"]["quantity"] = 2e9;
+  ProgramRun run = spawn("-", doc.dump());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("«quantity»"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty());
 }
 
 TEST(QuoteRun, MachineChoiceIncludeFlagsAndStations) {

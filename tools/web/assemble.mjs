@@ -19,6 +19,8 @@ const r = (...parts) => path.join(root, ...parts);
 const DIST = r("dist");
 const STAMP = r("build", "web", "dist.stamp");
 const WEB_CODE = process.env.TEVARO_WEB_CODE || r("build", "wasm", "ui", "web", "tevaro_web.js");
+// The compiled code beside it, unless the build embedded it into the script.
+const WEB_WASM = WEB_CODE.replace(/\.js$/, ".wasm");
 const LIBERATION_SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const OUTFIT_DIR = r("node_modules", "@fontsource", "outfit", "files");
 const OUTFIT_WEIGHTS = [300, 400, 500, 600, 700, 800];
@@ -26,6 +28,10 @@ const OUTFIT_WEIGHTS = [300, 400, 500, 600, 700, 800];
 const OUTFIT_SUBSETS = ["latin", "latin-ext"];
 
 const outfitFiles = OUTFIT_WEIGHTS.flatMap((w) => OUTFIT_SUBSETS.map((s) => `outfit-${s}-${w}-normal.woff2`));
+// Cyrillic comes from Manrope, next in the font stack: only its Cyrillic
+// subset is carried, so Latin text stays in Outfit.
+const MANROPE_DIR = r("node_modules", "@fontsource", "manrope", "files");
+const manropeFiles = OUTFIT_WEIGHTS.map((w) => `manrope-cyrillic-${w}-normal.woff2`);
 
 // Files copied as they are: dist name -> source.
 const plainCopies = [
@@ -33,12 +39,13 @@ const plainCopies = [
   ["sw.js", r("web", "sw.js")],
   ["arial.ttf", LIBERATION_SANS],
   ["bg.jpg", r("assets", "bg.jpg")],
-  ["favicon.png", r("assets", "icon.png")],
-  ["icon-192.png", r("assets", "icon.png")],
-  ["icon-512.png", r("assets", "icon.png")],
+  ["favicon.png", r("assets", "favicon.png")],
+  ["icon-192.png", r("assets", "icon-192.png")],
+  ["icon-512.png", r("assets", "icon-512.png")],
   ["favicon.svg", r("assets", "favicon.svg")],
   ["icons.svg", r("assets", "icons.svg")],
   ...outfitFiles.map((f) => [`fonts/${f}`, path.join(OUTFIT_DIR, f)]),
+  ...manropeFiles.map((f) => [`fonts/${f}`, path.join(MANROPE_DIR, f)]),
 ];
 // The die-order form arrives with its own work; carried once it exists.
 const optionalCopies = [["die_order_template.pdf", r("assets", "die_order_template.pdf")]];
@@ -138,6 +145,7 @@ function main() {
     r("web", "core.js"),
     r("tools", "web", "assemble.mjs"),
     WEB_CODE,
+    WEB_WASM,
     ...plainCopies.map(([, src]) => src),
     ...optionalCopies.map(([, src]) => src),
     ...uiSources(),
@@ -170,11 +178,21 @@ function main() {
   names["core.js"] = emit("core", "js", fs.readFileSync(r("web", "core.js")));
 
   let template = fs.readFileSync(r("web", "index.html"), "utf8");
+  const wasmScript = /[ \t]*<script data-part="wasm-name">[\s\S]*?<\/script>\n?/;
   if (codePresent) {
-    names["index.js"] = emit("index", "js", fs.readFileSync(WEB_CODE));
+    const code = fs.readFileSync(WEB_CODE);
+    names["index.js"] = emit("index", "js", code);
+    // A build that embeds the .wasm (as Base64) needs no file and no address.
+    if (code.includes("data:application/octet-stream;base64,AGFzbQ")) {
+      template = template.replace(wasmScript, "");
+    } else {
+      if (!fs.existsSync(WEB_WASM)) fail(`${path.relative(root, WEB_WASM)} is missing beside the web UI code`);
+      names["index.wasm"] = emit("index", "wasm", fs.readFileSync(WEB_WASM));
+    }
   } else {
     console.log("assemble: the web UI code is not built yet (ui/web is missing): dist/ gets the page shell without it");
     template = template.replace(/[ \t]*<script src="\/tevaro-web\/assets\/\{\{index\.js\}\}"><\/script>\n?/, "");
+    template = template.replace(wasmScript, "");
   }
   fs.writeFileSync(path.join(staging, "index.html"), fillShell(template, names));
 

@@ -32,6 +32,12 @@ void App::mount(Component& root) {
   render_now();
 }
 
+void App::unmount() {
+  m_root = nullptr;
+  m_pending = false;
+  m_renderer.render(ui::el("div"));
+}
+
 void App::request_render() {
   m_pending = true;
   if (m_frame_requested) return;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ui/core/dom_backend.hpp"
+#include "ui/core/handle.hpp"
 #include "ui/core/node.hpp"
 #include "ui/core/renderer.hpp"
 
@@ -38,19 +39,27 @@ void request_render();
 
 class Component {
  public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
   virtual ~Component();
   virtual Node view() const = 0;
 
  protected:
   void invalidate() { request_render(); }
   // view() is const (it only reads state), but the handlers it builds run
-  // later and change state; they take the component back as mutable:
-  //   .on_click([self = mut(this)] { self->save(); })
-  // Components are never const objects, so this is well-defined.
+  // later and change state. They reach the component through a handle made
+  // once, in the constructor, where `this` is not const:
+  //   ui::Handle<Aniloxes> m_self = handle(this);
+  //   .on_click(m_self.bind([](Aniloxes& a) { a.save(); }))
   template <class T>
-  static T* mut(const T* self) {
-    return const_cast<T*>(self);
+  Handle<T> handle(T* self) const {
+    return Handle<T>(self, m_alive);
   }
+  OwnerToken token() const { return m_alive; }
+
+ private:
+  std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 class App final : public Scheduler {
@@ -63,6 +72,8 @@ class App final : public Scheduler {
 
   // Renders the root at once; later renders come through request_render().
   void mount(Component& root);
+  // Takes the root off the screen (before it is destroyed).
+  void unmount();
   void request_render() override;
   // Renders now if a render is wanted (also what the frame callback does).
   void render_now();

@@ -12,7 +12,7 @@ class Counter final : public ui::Component {
     ++views;
     return ui::el("div")
         .child(ui::el("span").text(std::to_string(m_count)))
-        .child(ui::el("button").text("Додати").on_click([self = mut(this)] { self->bump(); }));
+        .child(ui::el("button").text("Додати").on_click(m_self.bind([](Counter& c) { c.bump(); })));
   }
   void bump() {
     ++m_count;
@@ -22,6 +22,7 @@ class Counter final : public ui::Component {
 
  private:
   int m_count = 0;
+  ui::Handle<Counter> m_self = handle(this);
 };
 
 TEST(App, ManyInvalidatesFoldIntoOneRenderPerFrame) {

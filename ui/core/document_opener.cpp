@@ -56,7 +56,13 @@ std::string sanitize_file_name(std::string_view name) {
   return out;
 }
 
-void open_document(Platform& platform, Log& log, std::string_view data,
+std::string viewer_failure_text(std::string_view display_name, std::string_view reason) {
+  std::string text = "Не вдалося відкрити документ «" + std::string(display_name) + "»";
+  if (!reason.empty()) text += ": " + std::string(reason);
+  return text;
+}
+
+void open_document(Platform& platform, Dialogs& dialogs, Log& log, std::string_view data,
                    std::string_view display_name) {
   if (starts_with(data, "data:") && data.find(',') == std::string_view::npos) {
     log.error("Failed to open drawing in new tab: data URL without payload");
@@ -78,11 +84,12 @@ void open_document(Platform& platform, Log& log, std::string_view data,
   }
   Json args = {{"bytes", *shared},
                {"fileName", sanitize_file_name(display_name) + "." + parts.extension}};
-  platform.host_invoke(kOpenPdfCommand, args, [&log, in_browser](HostReply reply) {
-    if (reply.ok) return;
-    log.error("Failed to open document in the desktop viewer: " + reply.error);
-    in_browser();
-  });
+  platform.host_invoke(kOpenPdfCommand, args,
+                       [&dialogs, &log, name = std::string(display_name)](HostReply reply) {
+                         if (reply.ok) return;
+                         log.error("Failed to open document in the desktop viewer: " + reply.error);
+                         dialogs.alert(viewer_failure_text(name, reply.error));
+                       });
 }
 
 }  // namespace ui

@@ -1,7 +1,9 @@
 #pragma once
 // Shows a stored document (a die drawing, a mockup): a PDF or image held as
 // a data URL or as bare Base64. In the desktop host the host's viewer opens
-// it; in a browser (or when the host call fails) a new tab shows it.
+// it; in a browser a new tab shows it. When the host's viewer fails, the
+// user is told why in an alert: the host lets no page open a window from an
+// answer's callback, so a new tab would silently not appear.
 
 #include <string>
 #include <string_view>
@@ -28,8 +30,12 @@ inline constexpr const char* kOpenPdfCommand = "open_pdf_from_bytes";
 // Object URLs of the browser fallback live this long.
 inline constexpr int kDocumentUrlLifetimeMs = 15000;
 
-// Opens the document; failures go to the log only.
-void open_document(Platform& platform, Log& log, std::string_view data,
+// Opens the document. A failure of the host's viewer is logged and alerted;
+// data that cannot be decoded goes to the log only.
+void open_document(Platform& platform, Dialogs& dialogs, Log& log, std::string_view data,
                    std::string_view display_name);
+
+// "Не вдалося відкрити документ «name»: reason"
+std::string viewer_failure_text(std::string_view display_name, std::string_view reason);
 
 }  // namespace ui

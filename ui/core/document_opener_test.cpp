@@ -9,6 +9,7 @@ namespace {
 
 using ui::testing::FakePlatform;
 using ui::testing::MemoryLog;
+using ui::testing::ScriptedDialogs;
 
 TEST(DocumentOpener, RecognisesTheForms) {
   struct Case {
@@ -40,7 +41,8 @@ TEST(DocumentOpener, FileNameKeepsOnlyAsciiLettersDigitsDashUnderscoreAndSpace) 
 TEST(DocumentOpener, BrowserOpensANewTabRevokedAfter15Seconds) {
   FakePlatform platform;
   MemoryLog log;
-  ui::open_document(platform, log, "data:application/pdf;base64,JVBERi0=", "Ніж");
+  ScriptedDialogs dialogs;
+  ui::open_document(platform, dialogs, log, "data:application/pdf;base64,JVBERi0=", "Ніж");
   ASSERT_EQ(platform.opened_bytes.size(), 1u);
   EXPECT_EQ(
       std::string(platform.opened_bytes[0].bytes.begin(), platform.opened_bytes[0].bytes.end()),
@@ -54,7 +56,8 @@ TEST(DocumentOpener, HostGetsBytesAsNumbersAndASanitisedName) {
   FakePlatform platform;
   platform.host_marker = true;
   MemoryLog log;
-  ui::open_document(platform, log, "JVBERi0=", "Ніж 7");
+  ScriptedDialogs dialogs;
+  ui::open_document(platform, dialogs, log, "JVBERi0=", "Ніж 7");
   ASSERT_EQ(platform.invokes.size(), 1u);
   EXPECT_EQ(platform.invokes[0].command, "open_pdf_from_bytes");
   EXPECT_EQ(platform.invokes[0].args["fileName"], "___ 7.pdf");
@@ -62,25 +65,29 @@ TEST(DocumentOpener, HostGetsBytesAsNumbersAndASanitisedName) {
   EXPECT_TRUE(platform.opened_bytes.empty());
 }
 
-TEST(DocumentOpener, FailedHostCallIsLoggedAndFallsBackToATab) {
+TEST(DocumentOpener, FailedHostCallIsLoggedAndToldToTheUser) {
   FakePlatform platform;
   platform.host_marker = true;
   platform.reply_host(ui::HostReply{false, "No such file or directory", {}});
   MemoryLog log;
-  ui::open_document(platform, log, "iVBORw0KGgo=", "logo");
+  ScriptedDialogs dialogs;
+  ui::open_document(platform, dialogs, log, "iVBORw0KGgo=", "logo");
   EXPECT_EQ(platform.invokes[0].args["fileName"], "logo.png");
   EXPECT_TRUE(log.has_error_containing("No such file or directory"));
-  ASSERT_EQ(platform.opened_bytes.size(), 1u);
-  EXPECT_EQ(platform.opened_bytes[0].media_type, "image/png");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0], "Не вдалося відкрити документ «logo»: No such file or directory");
+  EXPECT_TRUE(platform.opened_bytes.empty()) << "the host would block a new tab from here";
 }
 
 TEST(DocumentOpener, UndecodableDataIsLoggedOnly) {
   for (const char* bad : {"data:application/pdf;base64", "JVBERi0*@@", "@@@"}) {
     FakePlatform platform;
     MemoryLog log;
-    ui::open_document(platform, log, bad, "x");
+    ScriptedDialogs dialogs;
+    ui::open_document(platform, dialogs, log, bad, "x");
     EXPECT_TRUE(log.has_error_containing("Failed to open drawing in new tab:")) << bad;
     EXPECT_TRUE(platform.opened_bytes.empty()) << bad;
+    EXPECT_TRUE(dialogs.alerts.empty()) << bad;
   }
 }
 

@@ -41,6 +41,14 @@ class DomBackend {
   // per element and type. Events reach the sink given to set_sink.
   virtual void listen(DomRef element, EventType type) = 0;
   virtual void set_sink(EventSink* sink) = 0;
+
+  // Focus. focused() is the element that has it (0: none or not ours).
+  virtual void focus(DomRef element) = 0;
+  virtual DomRef focused() const = 0;
+  // Focuses the first focusable element inside container (else container).
+  virtual void focus_first(DomRef container) = 0;
+  // While on, Tab and Shift+Tab wrap around inside container.
+  virtual void trap_focus(DomRef container, bool on) = 0;
 };
 
 }  // namespace ui

@@ -19,13 +19,15 @@ class Names final : public ui::Component {
     for (const auto& name : m_names) rows.push_back(ui::el("li").key(name).text(name));
     return ui::el("div")
         .child(ui::el("ul").children(std::move(rows)))
-        .child(ui::el("input")
-                   .attr("placeholder", "Ім'я...")
-                   .value(m_draft)
-                   .on_input([self = mut(this)](const ui::Event& e) { self->m_draft = e.value; }))
-        .child(ui::el("button").text("Зберегти").disabled(m_saving).on_click([self = mut(this)] {
-          self->save();
-        }))
+        .child(
+            ui::el("input")
+                .attr("placeholder", "Ім'я...")
+                .value(m_draft)
+                .on_input(m_self.bind([](Names& n, const ui::Event& e) { n.m_draft = e.value; })))
+        .child(
+            ui::el("button").text("Зберегти").disabled(m_saving).on_click(m_self.bind([](Names& n) {
+              n.save();
+            })))
         .child(m_error.empty() ? ui::none() : ui::el("p").cls("text-red-500").text(m_error));
   }
 
@@ -63,6 +65,7 @@ class Names final : public ui::Component {
   std::string m_draft;
   std::string m_error;
   bool m_saving = false;
+  ui::Handle<Names> m_self = handle(this);
   ui::Lifetime m_life;
 };
 

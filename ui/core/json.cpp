@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/keys.hpp"
+#include "common/numbers.hpp"
 #include "ui/core/format.hpp"
 
 namespace ui {
@@ -63,20 +64,7 @@ std::string js_number_text(double v) {
 }
 
 std::optional<double> parse_number(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  if (b == e) return std::nullopt;
-  std::string s(text.substr(b, e - b));
-  // Decimal forms only: no hex, no "inf"/"nan".
-  for (char c : s)
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
-          c == 'e' || c == 'E'))
-      return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  return v;
+  return common::parse_decimal(text);
 }
 
 std::string jtext(const Json& rec, std::string_view key, std::string_view fallback) {

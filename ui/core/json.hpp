@@ -43,7 +43,8 @@ bool jhas(const Json& rec, std::string_view key);
 
 // A number written as JavaScript's String(n) writes it.
 std::string js_number_text(double v);
-// Reads a whole text as a decimal number (surrounding white space allowed).
+// Reads a whole text as a decimal number, a comma or a point as the mark
+// (common::parse_decimal: the one reading of typed numbers).
 std::optional<double> parse_number(std::string_view text);
 
 }  // namespace ui

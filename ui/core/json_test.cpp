@@ -6,7 +6,7 @@ namespace {
 
 const ui::Json kRec = ui::Json::parse(R"({
   "orderNumber": "A-1", "OrderNumber": "B-2", "Client": "ТОВ Етикет", "price": "12.5",
-  "Qty": 3.9, "bad": "12,5", "nothing": null, "Nothing": "upper", "flag": "TRUE", "Done": true,
+  "Qty": 3.9, "comma": "12,5", "bad": "12 кг", "nothing": null, "Nothing": "upper", "flag": "TRUE", "Done": true,
   "materialsJson": "[{\"id\":1}]", "broken": "[{", "list": [1, 2], "code": 360, "ratio": 4.5
 })");
 
@@ -22,7 +22,8 @@ TEST(Json, ReadersConvertWhereSensible) {
   EXPECT_EQ(ui::jtext(kRec, "code"), "360");
   EXPECT_EQ(ui::jtext(kRec, "ratio"), "4.5");
   EXPECT_EQ(ui::jnum(kRec, "price"), 12.5);
-  EXPECT_EQ(ui::jnum(kRec, "bad", -1), -1) << "a decimal comma is no number";
+  EXPECT_EQ(ui::jnum(kRec, "comma", -1), 12.5) << "a decimal comma as people type it";
+  EXPECT_EQ(ui::jnum(kRec, "bad", -1), -1) << "a text with a unit is no number";
   EXPECT_EQ(ui::jnum(kRec, "qty"), 3.9);
   EXPECT_EQ(ui::jint(kRec, "qty"), 3);
   EXPECT_EQ(ui::jint(kRec, "orderNumber", 7), 7);

@@ -1,12 +1,15 @@
 #pragma once
-// Callbacks that outlive their owner do nothing. A workspace that leaves
-// the screen while a request or timer is still out must not be called back:
-// hold a Lifetime as the LAST member and wrap callbacks with it.
+// Callbacks that outlive their owner do nothing. An object that leaves the
+// screen while a request or timer is still out must not be called back:
+// hold a Lifetime as the LAST member (so it ends first) and bind callbacks
+// with it. Components have the same built in (Component::handle).
 //
 //   m_server.get("/api/Materials", m_life.bind([this](const frame::Result& r) { ... }));
 
 #include <memory>
 #include <utility>
+
+#include "ui/core/handle.hpp"
 
 namespace ui {
 
@@ -15,18 +18,22 @@ class Lifetime {
   Lifetime() = default;
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
-  ~Lifetime() { *m_alive = false; }
+  ~Lifetime() = default;
 
   template <class F>
   auto bind(F fn) const {
-    return [alive = std::weak_ptr<bool>(m_alive), fn = std::move(fn)](auto&&... args) mutable {
-      auto a = alive.lock();
-      if (a && *a) fn(std::forward<decltype(args)>(args)...);
-    };
+    return Bound<F>(token(), std::move(fn));
   }
+  // A handle to the object this Lifetime belongs to (call it once all
+  // members exist, in the constructor's body).
+  template <class T>
+  Handle<T> handle(T* self) const {
+    return Handle<T>(self, token());
+  }
+  OwnerToken token() const { return m_alive; }
 
  private:
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 }  // namespace ui

@@ -12,6 +12,7 @@ constexpr EventInfo kEvents[kEventTypeCount] = {
     {"keydown", true}, {"keyup", true},     {"focus", false},      {"blur", false},
     {"submit", true},  {"dragstart", true}, {"dragover", true},    {"dragleave", true},
     {"drop", true},    {"dragend", true},   {"mouseenter", false}, {"mouseleave", false},
+    {"scroll", false},
 };
 }  // namespace
 

@@ -38,8 +38,9 @@ enum class EventType : std::uint8_t {
   dragend,
   mouseenter,
   mouseleave,
+  scroll,
 };
-inline constexpr int kEventTypeCount = 16;
+inline constexpr int kEventTypeCount = 17;
 
 // The DOM event name ("click", "dragover", ...).
 std::string_view event_name(EventType type);
@@ -58,7 +59,9 @@ struct Event {
   bool checked = false;  // target's checked (checkbox, radio)
   std::string key;       // keydown/keyup: KeyboardEvent.key ("Enter", "a")
   bool shift = false, ctrl = false, alt = false, meta = false;
-  std::string drag_data;  // drop/dragover: dataTransfer "text/plain"
+  std::string drag_data;     // drop/dragover: dataTransfer "text/plain"
+  double scroll_top = 0;     // scroll: the element's scrollTop (px)
+  double client_height = 0;  // scroll: the element's clientHeight (px)
 
   void prevent_default() const { m_prevent_default = true; }
   void stop_propagation() const { m_stop_propagation = true; }
@@ -198,7 +201,33 @@ class Node {
   TEVARO_UI_NODE_EVENT(on_dragend, dragend)
   TEVARO_UI_NODE_EVENT(on_mouseenter, mouseenter)
   TEVARO_UI_NODE_EVENT(on_mouseleave, mouseleave)
+  TEVARO_UI_NODE_EVENT(on_scroll, scroll)
 #undef TEVARO_UI_NODE_EVENT
+
+  // A modal region (a dialog): when it appears, focus moves to its first
+  // focusable element and Tab stays inside it; when it goes, focus returns
+  // to the element that had it before.
+  Node& modal() & {
+    m_modal = true;
+    return *this;
+  }
+  Node&& modal() && {
+    return std::move(modal());
+  }
+  bool is_modal() const {
+    return m_modal;
+  }
+  // Takes the focus when it first appears (a form's first field).
+  Node& autofocus() & {
+    m_autofocus = true;
+    return *this;
+  }
+  Node&& autofocus() && {
+    return std::move(autofocus());
+  }
+  bool is_autofocus() const {
+    return m_autofocus;
+  }
 
   // An empty text node ("nothing here"): skipped by child().
   bool is_empty() const {
@@ -220,6 +249,8 @@ class Node {
 
   Kind m_kind = Kind::text;
   bool m_svg = false;
+  bool m_modal = false;
+  bool m_autofocus = false;
   std::string m_tag;
   std::string m_text;
   std::string m_key;
@@ -230,6 +261,7 @@ class Node {
   std::vector<Node> m_children;
   DomRef m_dom = 0;              // set by the renderer on the tree it keeps
   std::uint32_t m_listened = 0;  // renderer: event types listened on m_dom
+  DomRef m_opener = 0;           // renderer: what had the focus before a modal
 };
 
 // An HTML element.

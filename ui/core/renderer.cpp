@@ -1,7 +1,10 @@
 #include "ui/core/renderer.hpp"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ui {
 
@@ -65,6 +68,27 @@ void Renderer::render(Node tree) {
     forget(*m_tree);
   }
   m_tree = std::move(next);
+  settle_focus();
+}
+
+void Renderer::settle_focus() {
+  // After the patch, when every new node is in the document.
+  auto pending = std::move(m_focus_work);
+  m_focus_work.clear();
+  for (const auto& [dom, kind] : pending) {
+    switch (kind) {
+      case FocusWork::trap:
+        m_dom.trap_focus(dom, true);
+        m_dom.focus_first(dom);
+        break;
+      case FocusWork::take:
+        m_dom.focus(dom);
+        break;
+      case FocusWork::give_back:
+        m_dom.focus(dom);
+        break;
+    }
+  }
 }
 
 DomRef Renderer::create(Node& node) {
@@ -87,6 +111,12 @@ DomRef Renderer::create(Node& node) {
   // After the children: a select's value needs its options in place.
   apply_props(nullptr, node);
   apply_listeners(nullptr, node);
+  if (node.m_modal) {
+    node.m_opener = m_dom.focused();
+    m_focus_work.emplace_back(dom, FocusWork::trap);
+  } else if (node.m_autofocus) {
+    m_focus_work.emplace_back(dom, FocusWork::take);
+  }
   // Only elements with handlers can receive an event; keeping the others out
   // of the map saves a write per element on every render.
   if (!node.m_handlers.empty()) m_elements[dom] = &node;
@@ -127,6 +157,7 @@ void Renderer::patch_element(Node& old_node, Node& new_node) {
       m_dom.set_attribute(dom, "class", new_node.m_class);
     ++m_stats.attribute_writes;
   }
+  new_node.m_opener = old_node.m_opener;
   patch_children(dom, old_node.m_children, new_node.m_children);
   apply_props(&old_node, new_node);
   new_node.m_listened = old_node.m_listened;
@@ -180,65 +211,91 @@ void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids,
     return;
   }
 
-  // Keyed: match both ends, then by key; the nodes kept are moved, not rebuilt.
-  std::vector<Node*> old_ptr(old_kids.size());
-  for (std::size_t i = 0; i < old_kids.size(); ++i) old_ptr[i] = &old_kids[i];
-  long os = 0, oe = static_cast<long>(old_kids.size()) - 1;
-  long ns = 0, ne = static_cast<long>(new_kids.size()) - 1;
-  std::unordered_map<std::string, long> key_index;
-  bool indexed = false;
-  auto after_end = [&](long new_end) -> DomRef {
-    return new_end + 1 < static_cast<long>(new_kids.size()) ? new_kids[new_end + 1].m_dom : 0;
-  };
+  // Keyed. Both ends first (appends, removals at the ends and unchanged
+  // lists cost nothing), then the middle by key: the kept nodes that lie on
+  // the longest increasing run of their old positions stay where they are,
+  // only the others move. Dropping one row in the middle of a long list so
+  // moves nothing.
+  std::size_t os = 0, ns = 0;
+  std::size_t oe = old_kids.size(), ne = new_kids.size();  // one past the end
+  while (os < oe && ns < ne && same_node(old_kids[os], new_kids[ns]))
+    patch(old_kids[os++], new_kids[ns++]);
+  while (os < oe && ns < ne && same_node(old_kids[oe - 1], new_kids[ne - 1]))
+    patch(old_kids[--oe], new_kids[--ne]);
+  DomRef after = ne < new_kids.size() ? new_kids[ne].m_dom : 0;
+  if (os == oe) {
+    for (std::size_t j = ns; j < ne; ++j) m_dom.insert_before(parent, create(new_kids[j]), after);
+    return;
+  }
+  if (ns == ne) {
+    for (std::size_t i = os; i < oe; ++i) destroy(parent, old_kids[i]);
+    return;
+  }
 
-  while (os <= oe && ns <= ne) {
-    if (!old_ptr[os]) {
-      ++os;
-    } else if (!old_ptr[oe]) {
-      --oe;
-    } else if (same_node(*old_ptr[os], new_kids[ns])) {
-      patch(*old_ptr[os++], new_kids[ns++]);
-    } else if (same_node(*old_ptr[oe], new_kids[ne])) {
-      patch(*old_ptr[oe--], new_kids[ne--]);
-    } else if (same_node(*old_ptr[os], new_kids[ne])) {
-      patch(*old_ptr[os], new_kids[ne]);
-      m_dom.insert_before(parent, old_ptr[os]->m_dom, after_end(ne));
+  // Where each new child of the middle was before (-1: it is new).
+  std::unordered_map<std::string_view, std::size_t> by_key;
+  by_key.reserve(ne - ns);
+  std::vector<std::size_t> unkeyed;  // new children without a key, in order
+  for (std::size_t j = ns; j < ne; ++j) {
+    if (new_kids[j].key().empty())
+      unkeyed.push_back(j);
+    else
+      by_key.emplace(new_kids[j].key(), j);
+  }
+  std::vector<long> source(ne - ns, -1);
+  std::size_t next_unkeyed = 0;
+  bool moved = false;
+  long last = -1;
+  for (std::size_t i = os; i < oe; ++i) {
+    Node& old = old_kids[i];
+    long j = -1;
+    if (old.key().empty()) {
+      if (next_unkeyed < unkeyed.size()) j = static_cast<long>(unkeyed[next_unkeyed]);
+    } else if (auto it = by_key.find(old.key()); it != by_key.end()) {
+      j = static_cast<long>(it->second);
+    }
+    if (j < 0 || source[j - ns] >= 0 || !same_node(old, new_kids[j])) {
+      destroy(parent, old);
+      continue;
+    }
+    if (old.key().empty()) ++next_unkeyed;
+    source[j - ns] = static_cast<long>(i);
+    patch(old, new_kids[j]);
+    if (j < last) moved = true;
+    last = std::max(last, j);
+  }
+
+  std::vector<bool> stays(source.size(), true);
+  if (moved) {
+    // Longest increasing subsequence of the old positions (patience sort,
+    // O(n log n)); the nodes on it stay.
+    std::vector<std::size_t> tails;  // index into source of each run's tail
+    std::vector<long> prev(source.size(), -1);
+    for (std::size_t k = 0; k < source.size(); ++k) {
+      if (source[k] < 0) continue;
+      auto pos = std::lower_bound(tails.begin(), tails.end(), source[k],
+                                  [&](std::size_t t, long v) { return source[t] < v; });
+      if (pos != tails.begin()) prev[k] = static_cast<long>(*(pos - 1));
+      if (pos == tails.end())
+        tails.push_back(k);
+      else
+        *pos = k;
+    }
+    std::fill(stays.begin(), stays.end(), false);
+    for (long k = tails.empty() ? -1 : static_cast<long>(tails.back()); k >= 0; k = prev[k])
+      stays[k] = true;
+  }
+  // From the end, so each node goes before its already placed successor.
+  for (std::size_t k = source.size(); k-- > 0;) {
+    Node& wanted = new_kids[ns + k];
+    DomRef before = ns + k + 1 < new_kids.size() ? new_kids[ns + k + 1].m_dom : 0;
+    if (source[k] < 0) {
+      m_dom.insert_before(parent, create(wanted), before);
+    } else if (!stays[k]) {
+      m_dom.insert_before(parent, wanted.m_dom, before);
       ++m_stats.moved;
-      ++os;
-      --ne;
-    } else if (same_node(*old_ptr[oe], new_kids[ns])) {
-      patch(*old_ptr[oe], new_kids[ns]);
-      m_dom.insert_before(parent, old_ptr[oe]->m_dom, old_ptr[os]->m_dom);
-      ++m_stats.moved;
-      --oe;
-      ++ns;
-    } else {
-      if (!indexed) {
-        for (long i = os; i <= oe; ++i)
-          if (old_ptr[i] && !old_ptr[i]->key().empty()) key_index.emplace(old_ptr[i]->key(), i);
-        indexed = true;
-      }
-      Node& wanted = new_kids[ns];
-      auto it = wanted.key().empty() ? key_index.end() : key_index.find(wanted.key());
-      if (it == key_index.end() || !old_ptr[it->second] ||
-          !same_node(*old_ptr[it->second], wanted)) {
-        m_dom.insert_before(parent, create(wanted), old_ptr[os]->m_dom);
-      } else {
-        Node* moving = old_ptr[it->second];
-        patch(*moving, wanted);
-        old_ptr[it->second] = nullptr;
-        m_dom.insert_before(parent, moving->m_dom, old_ptr[os]->m_dom);
-        ++m_stats.moved;
-      }
-      ++ns;
     }
   }
-  if (ns <= ne) {
-    DomRef before = after_end(ne);
-    for (long i = ns; i <= ne; ++i) m_dom.insert_before(parent, create(new_kids[i]), before);
-  }
-  for (long i = os; i <= oe; ++i)
-    if (old_ptr[i]) destroy(parent, *old_ptr[i]);
 }
 
 void Renderer::destroy(DomRef parent, Node& node) {
@@ -251,6 +308,10 @@ void Renderer::forget(Node& node) {
   ++m_stats.removed;
   for (auto& kid : node.m_children) forget(kid);
   if (!node.is_text() && !node.m_handlers.empty()) m_elements.erase(node.m_dom);
+  if (node.m_modal) {
+    m_dom.trap_focus(node.m_dom, false);
+    if (node.m_opener) m_focus_work.emplace_back(node.m_opener, FocusWork::give_back);
+  }
   m_dom.release(node.m_dom);
   node.m_dom = 0;
 }

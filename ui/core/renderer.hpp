@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ui/core/dom_backend.hpp"
 #include "ui/core/node.hpp"
@@ -46,6 +48,10 @@ class Renderer final : public EventSink {
   void apply_listeners(Node* old_node, Node& new_node);
   void destroy(DomRef parent, Node& node);
   void forget(Node& node);
+  void settle_focus();
+
+  enum class FocusWork { trap, take, give_back };
+  std::vector<std::pair<DomRef, FocusWork>> m_focus_work;
 
   DomBackend& m_dom;
   DomRef m_container;

@@ -191,3 +191,101 @@ TEST(Renderer, ClickBubblesAndStopsWhereAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts what the keyed diff does to the list itself.
+struct Moves {
+  std::size_t moved, removed, created;
+};
+Moves apply(ui::Renderer& r, TestDom& dom, const std::vector<int>& before,
+            const std::vector<int>& after) {
+  r.render(list_of(before));
+  auto s0 = r.stats();
+  std::size_t c0 = dom.created_count();
+  r.render(list_of(after));
+  auto s1 = r.stats();
+  return {s1.moved - s0.moved, s1.removed - s0.removed, dom.created_count() - c0};
+}
+
+TEST(Renderer, KeyedDiffMovesOnlyRowsOffTheLongestRun) {
+  std::vector<int> all(10000);
+  for (int i = 0; i < 10000; ++i) all[i] = i;
+  std::vector<int> every_100th_dropped;
+  for (int i : all)
+    if (i % 100 != 50) every_100th_dropped.push_back(i);
+  std::vector<int> last_to_front = all;
+  std::rotate(last_to_front.rbegin(), last_to_front.rbegin() + 1, last_to_front.rend());
+  std::vector<int> two_swapped = all;
+  std::swap(two_swapped[10], two_swapped[9000]);
+
+  struct Case {
+    const char* name;
+    const std::vector<int>& after;
+    std::size_t moved, removed_nodes, created_nodes;
+  } cases[] = {
+      // A removed row is an li and its text node: two nodes.
+      {"every 100th row dropped", every_100th_dropped, 0, 200, 0},
+      {"last row to the front", last_to_front, 1, 0, 0},
+      {"two rows swapped", two_swapped, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TestDom dom;
+    ui::Renderer r(dom, dom.root());
+    Moves m = apply(r, dom, all, c.after);
+    EXPECT_EQ(m.moved, c.moved) << c.name;
+    EXPECT_EQ(m.removed, c.removed_nodes) << c.name;
+    EXPECT_EQ(m.created, c.created_nodes) << c.name;
+    std::vector<std::string> want;
+    for (int id : c.after) want.push_back("Рядок " + std::to_string(id));
+    EXPECT_EQ(texts(dom.by_tag("ul").front()), want) << c.name;
+  }
+}
+
+TEST(Renderer, ModalTakesFocusKeepsTabInsideAndGivesItBack) {
+  TestDom dom;
+  ui::Renderer r(dom, dom.root());
+  auto page = [](bool open) {
+    ui::Node root = ui::el("div")
+                        .child(ui::el("button").text("Відкрити"))
+                        .child(ui::el("input").attr("placeholder", "Пошук"));
+    if (open)
+      root.child(ui::el("div")
+                     .modal()
+                     .child(ui::el("h3").text("Діалог"))
+                     .child(ui::el("input").attr("placeholder", "Назва"))
+                     .child(ui::el("button").text("Зберегти")));
+    return root;
+  };
+  r.render(page(false));
+  dom.focus(dom.by_text("Відкрити").front().id());
+  r.render(page(true));
+  EXPECT_EQ(dom.focused_element(), dom.by_placeholder("Назва").front()) << "focus moves in";
+  dom.press_tab();
+  EXPECT_EQ(dom.focused_element().text(), "Зберегти");
+  dom.press_tab();
+  EXPECT_EQ(dom.focused_element(), dom.by_placeholder("Назва").front()) << "Tab wraps inside";
+  dom.press_tab(true);
+  EXPECT_EQ(dom.focused_element().text(), "Зберегти") << "Shift+Tab wraps too";
+  r.render(page(true));  // a redraw keeps the focus where the user left it
+  EXPECT_EQ(dom.focused_element().text(), "Зберегти");
+  r.render(page(false));
+  EXPECT_EQ(dom.focused_element().text(), "Відкрити") << "focus returns to the opener";
+}
+
+TEST(Renderer, AutofocusTakesFocusOnceWhenItAppears) {
+  TestDom dom;
+  ui::Renderer r(dom, dom.root());
+  auto page = [] {
+    return ui::el("form")
+        .child(ui::el("input").attr("placeholder", "Ім'я...").autofocus())
+        .child(ui::el("input").attr("placeholder", "Пароль"));
+  };
+  r.render(page());
+  EXPECT_EQ(dom.focused_element(), dom.by_placeholder("Ім'я...").front());
+  dom.focus(dom.by_placeholder("Пароль").front().id());
+  r.render(page());
+  EXPECT_EQ(dom.focused_element(), dom.by_placeholder("Пароль").front()) << "not taken back";
+}
+
+}  // namespace

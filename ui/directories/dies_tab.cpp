@@ -1,60 +1,60 @@
 // Cutting dies: the two registries, listed by name. The die form and the
 // die calculator come with the die registry's own work.
-#include "ui/directories/tab.hpp"
+#include "ui/directories/records_tab.hpp"
 #include "ui/directories/texts.hpp"
-#include "ui/directories/widgets.hpp"
 
 namespace directories {
 
 namespace {
 
-class DiesTab final : public Tab {
+class DiesTab final : public RecordsTab {
  public:
+  explicit DiesTab(TabContext& ctx) : RecordsTab(ctx) {
+    m_subtab = "working";
+    m_sort = {"name", true};
+  }
   const char* id() const override { return "dies"; }
-  const char* label() const override { return "Ножі / Штампи"; }
-  std::string collection(const State& s) const override {
-    return s.die_subtab == "calculated" ? "/api/CalculatedDies" : "/api/WorkingDies";
+
+ protected:
+  std::string collection() const override {
+    return m_subtab == "calculated" ? "/api/CalculatedDies" : "/api/WorkingDies";
   }
   bool can_add() const override { return false; }
+  bool subtab_reloads() const override { return true; }
 
-  ui::Node subtabs(const Desk& desk) const override {
+  void loaded() override {
+    // The repeats the die forms choose from come with the list.
+    m_loader.also("/api/Raports", m_self.bind([](DiesTab& t, const frame::Result& r) {
+      if (r.network_failed()) return t.m_loader.fail(r.message());
+      if (r.ok() && r.json().is_array()) t.m_repeats = r.json().get<std::vector<Json>>();
+    }));
+    m_sort = {"name", true};
+  }
+
+  ui::Node subtabs() const override {
     return subtab_row(
-        desk, {{"working", "Робочі штанці (В наявності)"}, {"calculated", "Розрахункові штанці"}},
-        desk.state().die_subtab);
+        {{"working", "Робочі штанці (В наявності)"}, {"calculated", "Розрахункові штанці"}});
   }
 
-  ui::Node table(const Desk& desk, const std::vector<const Json*>& rows) const override {
-    std::vector<ui::Node> out;
-    for (const Json* r : rows)
-      out.push_back(table_row(
-          *r,
-          {cell(or_dash(ui::jtext(*r, "name")), "font-semibold"), cell(or_dash(ui::jtext(*r, "z"))),
-           cell(or_dash(ui::jtext(*r, "orderName"))), actions_cell(desk, *r, false)}));
-    return data_table(desk,
-                      {{"Найменування", "name"},
-                       {"Z", "z"},
-                       {"Примітка / Замовлення", "orderName"},
-                       {texts::kActions, ""}},
-                      std::move(out));
+  ui::Node table(const std::vector<const Json*>& rows) const override {
+    return list_table(
+        {{"Найменування", "name"}, {"Z", "z"}, {"Примітка / Замовлення", "orderName"}}, rows,
+        [](const Json& r) {
+          return std::vector<ui::Node>{cell(ui::jtext(r, "name"), "font-semibold"),
+                                       cell(ui::jtext(r, "z")), cell(ui::jtext(r, "orderName"))};
+        },
+        false);
   }
+
+ private:
+  std::vector<Json> m_repeats;
+  ui::Handle<DiesTab> m_self = handle(this);
 };
 
 }  // namespace
 
-std::unique_ptr<Tab> make_dies_tab() {
-  return std::make_unique<DiesTab>();
-}
-
-std::vector<std::unique_ptr<Tab>> make_tabs() {
-  std::vector<std::unique_ptr<Tab>> tabs;
-  tabs.push_back(make_clients_tab());
-  tabs.push_back(make_dies_tab());
-  tabs.push_back(make_materials_tab());
-  tabs.push_back(make_aniloxes_tab());
-  tabs.push_back(make_employees_tab());
-  tabs.push_back(make_machines_tab());
-  tabs.push_back(make_finance_tab());
-  return tabs;
+std::unique_ptr<RecordsTab> make_dies_tab(TabContext& ctx) {
+  return std::make_unique<DiesTab>(ctx);
 }
 
 }  // namespace directories

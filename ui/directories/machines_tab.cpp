@@ -2,9 +2,8 @@
 // field shows a default for a key an older profile lacks, but the key is
 // written only when the user changes that field.
 #include "ui/core/format.hpp"
-#include "ui/directories/tab.hpp"
+#include "ui/directories/records_tab.hpp"
 #include "ui/directories/texts.hpp"
-#include "ui/directories/widgets.hpp"
 
 namespace directories {
 
@@ -50,24 +49,26 @@ ui::Node range(const char* title, std::vector<ui::Node> fields) {
           ui::el("div").cls("grid grid-cols-1 md:grid-cols-2 gap-4").children(std::move(fields)));
 }
 
-class MachinesTab final : public Tab {
+class MachinesTab final : public RecordsTab {
  public:
+  explicit MachinesTab(TabContext& ctx) : RecordsTab(ctx) { m_subtab = "print"; }
   const char* id() const override { return "machines"; }
-  const char* label() const override { return "Параметри верстатів"; }
-  std::string collection(const State&) const override { return "/api/MachineProfiles"; }
+
+ protected:
+  std::string collection() const override { return "/api/MachineProfiles"; }
   const char* noun() const override { return "Верстат"; }
-  Json new_record(const State& s) const override {
-    return new_machine_profile(machine_category(s.machine_subtab));
+  Json new_record() const override { return new_machine_profile(machine_category(m_subtab)); }
+  bool listed(const Json& rec) const override {
+    return listed_in("machines", rec, machine_category(m_subtab));
   }
 
-  ui::Node subtabs(const Desk& desk) const override {
-    return subtab_row(desk,
-                      {{"print", kPrintCategory}, {"post", kPostCategory}, {"slit", kSlitCategory}},
-                      desk.state().machine_subtab);
+  ui::Node subtabs() const override {
+    return subtab_row(
+        {{"print", kPrintCategory}, {"post", kPostCategory}, {"slit", kSlitCategory}});
   }
 
-  ui::Node table(const Desk& desk, const std::vector<const Json*>& rows) const override {
-    const std::string& sub = desk.state().machine_subtab;
+  ui::Node table(const std::vector<const Json*>& rows) const override {
+    const std::string& sub = m_subtab;
     std::vector<Column> columns = {{"Обладнання", ""}};
     if (sub == "post") {
       for (const char* t : {"Конгрев", "Трафарет", "Гаряча фольга", "Потужність Orthotec"})
@@ -82,12 +83,8 @@ class MachinesTab final : public Tab {
             "Приладка (м/колір)", "Зміна рулону", "Потужність простою", "Потужність ламп"})
         columns.push_back({t, ""});
     }
-    columns.push_back({texts::kActions, ""});
-
-    std::vector<ui::Node> out;
-    for (const Json* p : rows) {
-      const Json& r = *p;
-      std::vector<ui::Node> cells = {cell(or_dash(ui::jtext(r, "machineName")), "font-semibold")};
+    return list_table(columns, rows, [&sub](const Json& r) {
+      std::vector<ui::Node> cells = {cell(ui::jtext(r, "machineName"), "font-semibold")};
       if (sub == "post") {
         cells.push_back(
             strokes_cell(r, "orthotecCongreveStrokes", 40000, "orthotecCongreveSetupMin", 30));
@@ -108,7 +105,7 @@ class MachinesTab final : public Tab {
         cells.push_back(cell(with_unit(r, "rollChangeMeters", " м")));
         cells.push_back(cell(with_unit(r, "slitterPowerKw", " кВт")));
       } else {
-        cells.push_back(cell(or_dash(ui::jtext(r, "maxColors"))));
+        cells.push_back(cell(ui::jtext(r, "maxColors")));
         cells.push_back(cell(with_unit(r, "printSpeedMMin", " м/хв")));
         cells.push_back(cell(with_unit(r, "baseSetupTimeMin", " хв")));
         cells.push_back(cell(with_unit(r, "setupTimePerColorMin", " хв")));
@@ -117,43 +114,39 @@ class MachinesTab final : public Tab {
         cells.push_back(cell(with_unit(r, "idlePowerKw", " кВт")));
         cells.push_back(cell(with_unit(r, "lampPowerKw", " кВт")));
       }
-      cells.push_back(actions_cell(desk, r));
-      out.push_back(table_row(r, std::move(cells)));
-    }
-    return data_table(desk, columns, std::move(out));
+      return cells;
+    });
   }
 
-  ui::Node form(const Desk& desk) const override {
-    const Form& f = *desk.state().form;
+  ui::Node form() const override {
+    const widgets::FormModel& f = *m_form;
     const std::string category = category_of_profile(f.record);
     const bool print = category == kPrintCategory;
     const bool post = category == kPostCategory;
     const bool slit = category == kSlitCategory;
-    auto integer = [&desk](const char* label, const char* key,
-                           std::optional<double> fallback = std::nullopt) {
-      return number_field(desk, label, key, NumberKind::integer,
-                          FieldOptions().require().shown_default(fallback));
+    // Integer and decimal fields differ only in their rule.
+    auto number = [&f](const char* label, const char* key,
+                       std::optional<double> fallback = std::nullopt) {
+      return widgets::number_field(f, label, key, rule_of(key),
+                                   widgets::FieldOptions().require().shown_default(fallback));
     };
-    auto decimal = [&desk](const char* label, const char* key, double fallback) {
-      return number_field(desk, label, key, NumberKind::decimal,
-                          FieldOptions().require().shown_default(fallback));
-    };
-    Desk& live = const_cast<Desk&>(desk);
-    const std::string cat_id = "dir-field-category";
+    auto& integer = number;
+    auto& decimal = number;
+    const std::string cat_id = widgets::field_id("category");
 
     ui::Node form = ui::el("div").cls("space-y-4");
     form.child(row(
-        {text_field(desk, "Назва обладнання (верстат)", "machineName", FieldOptions().require()),
-         field("Категорія", cat_id,
-               select_control(cat_id,
-                              {{kPrintCategory, kPrintCategory},
-                               {kPostCategory, kPostCategory},
-                               {kSlitCategory, kSlitCategory}},
-                              category, [&live](const std::string& v) {
-                                live.change([v](State& s) {
-                                  if (s.form) s.form->record["category"] = v;
-                                });
-                              }))}));
+        {widgets::text_field(f, "Назва обладнання (верстат)", "machineName",
+                             widgets::FieldOptions().require()),
+         widgets::field("Категорія", cat_id,
+                        widgets::select_control(
+                            cat_id,
+                            {{kPrintCategory, kPrintCategory},
+                             {kPostCategory, kPostCategory},
+                             {kSlitCategory, kSlitCategory}},
+                            category, on_form([](widgets::FormModel& form, const std::string& v) {
+                              form.set("category", v);
+                            })))}));
     if (print || slit) {
       form.child(row({print ? integer("Швидкість роботи (м/хв)", "printSpeedMMin") : ui::none(),
                       integer("Базова приладка (хв)", "baseSetupTimeMin"),
@@ -179,7 +172,7 @@ class MachinesTab final : public Tab {
       form.child(decimal("Потужність Orthotec (кВт)", "orthotecPowerKw", 0));
     }
     if (slit) {
-      std::string limit2 = number_text(f, "slitterLimit2", 1500);
+      std::string limit2 = f.number_text("slitterLimit2", 1500);
       form.child(box("Параметри швидкості порізки",
                      {range("Діапазон 1 (Мало етикеток у рулоні)",
                             {integer("Межа 1 (до, шт)", "slitterLimit1", 650),
@@ -188,14 +181,14 @@ class MachinesTab final : public Tab {
                             {integer("Межа 2 (до, шт)", "slitterLimit2", 1500),
                              integer("Швидкість 2 (м/хв)", "slitterSpeed2", 90)}),
                       range("Діапазон 3 (Багато етикеток у рулоні)",
-                            {field("Кількість понад Межу 2", "dir-field-over-limit2",
-                                   ui::el("input")
-                                       .id("dir-field-over-limit2")
-                                       .attr("type", "text")
-                                       .flag("readonly", true)
-                                       .cls(kInputClasses)
-                                       .cls("bg-slate-50 dark:bg-slate-800/60")
-                                       .value("> " + limit2 + " шт.")),
+                            {widgets::field("Кількість понад Межу 2", "dir-field-over-limit2",
+                                            ui::el("input")
+                                                .id("dir-field-over-limit2")
+                                                .attr("type", "text")
+                                                .flag("readonly", true)
+                                                .cls(widgets::kInputClasses)
+                                                .cls("bg-slate-50 dark:bg-slate-800/60")
+                                                .value("> " + limit2 + " шт.")),
                              integer("Швидкість 3 (м/хв)", "slitterSpeed3", 120)})}));
       form.child(row({integer("Час зміни рулону (хв)", "slitterRollChangeMin", 3),
                       decimal("Потужність порізки (кВт)", "slitterPowerKw", 0)}));
@@ -206,8 +199,8 @@ class MachinesTab final : public Tab {
 
 }  // namespace
 
-std::unique_ptr<Tab> make_machines_tab() {
-  return std::make_unique<MachinesTab>();
+std::unique_ptr<RecordsTab> make_machines_tab(TabContext& ctx) {
+  return std::make_unique<MachinesTab>(ctx);
 }
 
 }  // namespace directories

@@ -1,9 +1,11 @@
 // Materials: grouped by category and sub-category; prices converted to
 // hryvnias when saved.
+#include <set>
+
 #include "ui/core/format.hpp"
-#include "ui/directories/tab.hpp"
+#include "ui/directories/records_tab.hpp"
 #include "ui/directories/texts.hpp"
-#include "ui/directories/widgets.hpp"
+#include "ui/widgets/states.hpp"
 
 namespace directories {
 
@@ -56,17 +58,23 @@ std::string hryvnia_price(const Json& r) {
   return n ? ui::fmt_fixed(*n, 2) + " ₴" : texts::kDash;
 }
 
-Desk& live(const Desk& desk) {
-  return const_cast<Desk&>(desk);
+// The key of a material group among the expanded ones.
+std::string group_key(const std::string& category, const std::string* sub = nullptr) {
+  return sub ? category + '\x1f' + *sub : category;
 }
 
-class MaterialsTab final : public Tab {
+class MaterialsTab final : public RecordsTab {
  public:
+  using RecordsTab::RecordsTab;
   const char* id() const override { return "materials"; }
-  const char* label() const override { return "Матеріали"; }
-  std::string collection(const State&) const override { return "/api/Materials"; }
+
+ protected:
+  std::string collection() const override { return "/api/Materials"; }
   const char* noun() const override { return "Матеріал"; }
-  Json new_record(const State&) const override { return new_material(); }
+  Json new_record() const override { return new_material(); }
+  void loaded() override {
+    for (auto& m : m_rows) apply_ink_rule(m);
+  }
 
   void prepare_edit(Json& rec) const override {
     if (!ui::jhas(rec, "currency")) rec["currency"] = "UAH";
@@ -76,58 +84,62 @@ class MaterialsTab final : public Tab {
     }
   }
 
-  Json body(const Form& form, const State& s) const override {
-    return priced_for_save(form.record, s.rates, s.euro());
+  Json body() const override {
+    return priced_for_save(m_form->record, m_ctx.plant.rates, m_ctx.plant.euro);
   }
 
-  ui::Node table(const Desk& desk, const std::vector<const Json*>& rows) const override {
-    const auto& expanded = desk.state().expanded;
+  ui::Node table(const std::vector<const Json*>& rows) const override {
+    const auto& expanded = m_expanded;
     std::vector<ui::Node> out;
     for (const Group& g : group_rows(rows)) {
       std::string gkey = group_key(g.name);
       bool open = expanded.count(gkey) != 0;
-      out.push_back(group_row(desk, gkey, g.name, open, 0));
+      out.push_back(group_row(gkey, g.name, open, 0));
       if (!open) continue;
       for (const SubGroup& sg : g.subs) {
         std::string skey = group_key(g.name, &sg.name);
         bool sub_open = expanded.count(skey) != 0;
-        out.push_back(group_row(desk, skey, sg.name, sub_open, 1));
+        out.push_back(group_row(skey, sg.name, sub_open, 1));
         if (!sub_open) continue;
-        for (const Json* r : sg.rows) out.push_back(material_row(desk, *r));
+        for (const Json* r : sg.rows) out.push_back(material_row(*r));
       }
     }
-    return data_table(desk,
-                      {{"Назва матеріалу", ""},
-                       {"Категорія", ""},
-                       {"Підкатегорія", ""},
-                       {"Одиниця", ""},
-                       {"Ціна євро", ""},
-                       {"Ціна долар", ""},
-                       {"Ціна за од. (грн)", ""},
-                       {"Товщина (мкм)", ""},
-                       {texts::kActions, ""}},
-                      std::move(out));
+    return whole_table({{"Назва матеріалу", ""},
+                        {"Категорія", ""},
+                        {"Підкатегорія", ""},
+                        {"Одиниця", ""},
+                        {"Ціна євро", ""},
+                        {"Ціна долар", ""},
+                        {"Ціна за од. (грн)", ""},
+                        {"Товщина (мкм)", ""}},
+                       std::move(out));
   }
 
-  ui::Node form(const Desk& desk) const override {
+  ui::Node form() const override {
+    const widgets::FormModel& f = *m_form;
+    using widgets::FieldOptions;
     return ui::el("div")
         .cls("grid grid-cols-1 md:grid-cols-2 gap-4")
         .child(ui::el("div")
                    .cls("md:col-span-2")
-                   .child(text_field(desk, "Назва матеріалу", "name",
-                                     FieldOptions().require().hint("Наприклад: Fasson PP White"))))
-        .child(category_field(desk))
-        .child(subcategory_field(desk))
-        .child(unit_field(desk))
-        .child(number_field(desk, "Товщина (мкм)", "thickness", NumberKind::integer))
-        .child(ui::el("div").cls("md:col-span-2").child(price_field(desk)))
-        .child(number_field(desk, "Мінімальний залишок (критичний поріг)", "minQuantity",
-                            NumberKind::decimal, FieldOptions().require()));
+                   .child(widgets::text_field(
+                       f, "Назва матеріалу", "name",
+                       FieldOptions().require().hint("Наприклад: Fasson PP White"))))
+        .child(category_field())
+        .child(subcategory_field())
+        .child(unit_field())
+        .child(widgets::number_field(f, "Товщина (мкм)", "thickness", rule_of("thickness")))
+        // A film's own density weighs it; without one its family's is used.
+        .child(is_film(ui::jtext(f.record, "category"))
+                   ? widgets::number_field(f, "Щільність (г/см³)", "density", rule_of("density"))
+                   : ui::Node())
+        .child(ui::el("div").cls("md:col-span-2").child(price_field()))
+        .child(widgets::number_field(f, "Мінімальний залишок (критичний поріг)", "minQuantity",
+                                     rule_of("minQuantity"), FieldOptions().require()));
   }
 
  private:
-  static ui::Node group_row(const Desk& desk, const std::string& key, const std::string& name,
-                            bool open, int level) {
+  ui::Node group_row(const std::string& key, const std::string& name, bool open, int level) const {
     return ui::el("tr")
         .key("group-" + key)
         .cls(level == 0 ? "bg-slate-50 dark:bg-slate-800/70" : "bg-white dark:bg-slate-900")
@@ -139,11 +151,10 @@ class MaterialsTab final : public Tab {
                     ui::el("button")
                         .attr("type", "button")
                         .cls("flex items-center gap-3 w-full text-left")
-                        .on_click([&desk, key] {
-                          live(desk).change([key](State& s) {
-                            if (!s.expanded.erase(key)) s.expanded.insert(key);
-                          });
-                        })
+                        .on_click(m_self.bind([key](MaterialsTab& t) {
+                          if (!t.m_expanded.erase(key)) t.m_expanded.insert(key);
+                          t.invalidate();
+                        }))
                         .child(
                             ui::el("span")
                                 .cls("inline-flex items-center justify-center w-6 h-6 rounded-md "
@@ -158,23 +169,26 @@ class MaterialsTab final : public Tab {
                                    .text(name))));
   }
 
-  static ui::Node material_row(const Desk& desk, const Json& r) {
+  ui::Node material_row(const Json& r) const {
     std::string category = ui::jtext(r, "category");
-    return table_row(
-        r, {cell(or_dash(ui::jtext(r, "name")), "pl-16 font-medium min-w-[16rem]"),
-            cell(category.empty()
-                     ? ui::text(texts::kDash)
-                     : badge(category,
-                             "bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300")),
-            cell(or_dash(ui::jtext(r, "subCategory"))), cell(or_dash(ui::jtext(r, "unit"))),
-            cell(price_in(r, "EUR", "€")), cell(price_in(r, "USD", "$")),
-            cell(hryvnia_price(r), "font-semibold"), cell(with_unit(r, "thickness", " мкм")),
-            actions_cell(desk, r)});
+    return ui::el("tr")
+        .key("row-" + ui::jtext(r, "id"))
+        .cls("hover:bg-slate-50 dark:hover:bg-slate-800/60")
+        .children(
+            {cell(ui::jtext(r, "name"), "pl-16 font-medium min-w-[16rem]"),
+             cell(category.empty()
+                      ? ui::text(texts::kDash)
+                      : widgets::badge(
+                            category,
+                            "bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300")),
+             cell(ui::jtext(r, "subCategory")), cell(ui::jtext(r, "unit")),
+             cell(price_in(r, "EUR", "€")), cell(price_in(r, "USD", "$")),
+             cell(hryvnia_price(r), "font-semibold"), cell(with_unit(r, "thickness", " мкм")),
+             widgets::actions_cell(actions(r, true))});
   }
 
-  static ui::Node typed_choice(const Desk& desk, const std::string& id, const char* placeholder,
-                               bool category) {
-    const Form& f = *desk.state().form;
+  ui::Node typed_choice(const std::string& id, const char* placeholder, bool category) const {
+    const widgets::FormModel& f = *m_form;
     const char* key = category ? "category" : "subCategory";
     return ui::el("div")
         .cls("flex gap-2")
@@ -183,148 +197,132 @@ class MaterialsTab final : public Tab {
                    .attr("type", "text")
                    .attr("placeholder", placeholder)
                    .flag("required", true)
-                   .cls(kInputClasses)
+                   .cls(widgets::kInputClasses)
                    .value(ui::jtext(f.record, key))
-                   .on_input([&desk, key](const ui::Event& e) {
-                     live(desk).change([key, v = e.value](State& s) {
-                       if (s.form) s.form->record[key] = v;
-                     });
-                   }))
+                   .on_input(on_form([key](widgets::FormModel& form, const ui::Event& e) {
+                     form.set(key, e.value);
+                   })))
         .child(
             ui::el("button")
                 .attr("type", "button")
                 .cls("px-3 py-2 rounded-lg border border-slate-300 dark:border-slate-600 text-sm "
                      "hover:bg-slate-100 dark:hover:bg-slate-800")
-                .on_click([&desk, category] {
-                  live(desk).change([category](State& s) {
-                    if (!s.form) return;
-                    if (category) {
-                      s.form->new_category = false;
-                      s.form->record["category"] = category_list(s.rows).front();
-                    } else {
-                      s.form->new_subcategory = false;
-                      s.form->record["subCategory"] = "";
-                    }
-                  });
-                })
+                .on_click(m_self.bind([category](MaterialsTab& t) {
+                  if (!t.m_form) return;
+                  if (category) {
+                    t.m_new_category = false;
+                    t.m_form->set("category", category_list(t.m_rows).front());
+                  } else {
+                    t.m_new_subcategory = false;
+                    t.m_form->set("subCategory", "");
+                  }
+                  t.invalidate();
+                }))
                 .text(texts::kCancel));
   }
 
-  static ui::Node category_field(const Desk& desk) {
-    const State& s = desk.state();
-    const std::string id = "dir-field-category";
-    if (s.form->new_category)
-      return field("Категорія", id, typed_choice(desk, id, "Введіть нову категорію", true));
-    std::vector<std::pair<std::string, std::string>> options = {{"", "-- Оберіть категорію --"}};
-    for (const auto& c : category_list(s.rows)) options.emplace_back(c, c);
-    options.emplace_back(kNewChoice, "+ Створити нову категорію...");
-    return field("Категорія", id,
-                 select_control(
-                     id, options, ui::jtext(s.form->record, "category"),
-                     [&desk](const std::string& v) {
-                       live(desk).change([v](State& st) {
-                         if (!st.form) return;
-                         Json& rec = st.form->record;
-                         if (v == kNewChoice) {
-                           st.form->new_category = true;
-                           rec["category"] = "";
-                         } else {
-                           rec["category"] = v;
-                         }
-                         // A sub-category belongs to its category.
-                         rec["subCategory"] = "";
-                         st.form->new_subcategory = false;
-                       });
-                     },
-                     true));
+  static bool is_film(const std::string& category) {
+    return category.find("BOPP") != std::string::npos ||
+           category.find("BOPET") != std::string::npos;
   }
 
-  static ui::Node subcategory_field(const Desk& desk) {
-    const State& s = desk.state();
-    const std::string id = "dir-field-subCategory";
+  ui::Node category_field() const {
+    const std::string id = widgets::field_id("category");
+    if (m_new_category)
+      return widgets::field("Категорія", id, typed_choice(id, "Введіть нову категорію", true));
+    std::vector<std::pair<std::string, std::string>> options = {{"", "-- Оберіть категорію --"}};
+    for (const auto& c : category_list(m_rows)) options.emplace_back(c, c);
+    options.emplace_back(kNewChoice, "+ Створити нову категорію...");
+    return widgets::field(
+        "Категорія", id,
+        widgets::select_control(id, options, ui::jtext(m_form->record, "category"),
+                                m_self.bind([](MaterialsTab& t, const std::string& v) {
+                                  if (!t.m_form) return;
+                                  t.m_new_category = v == kNewChoice;
+                                  t.m_form->set("category", v == kNewChoice ? "" : v);
+                                  // A sub-category belongs to its category.
+                                  t.m_form->set("subCategory", "");
+                                  t.m_new_subcategory = false;
+                                  t.invalidate();
+                                }),
+                                true));
+  }
+
+  ui::Node subcategory_field() const {
+    const std::string id = widgets::field_id("subCategory");
     const char* label = "Підкатегорія (тип)";
-    if (s.form->new_subcategory)
-      return field(label, id, typed_choice(desk, id, "Введіть підкатегорію", false));
+    if (m_new_subcategory)
+      return widgets::field(label, id, typed_choice(id, "Введіть підкатегорію", false));
     std::vector<std::pair<std::string, std::string>> options = {{"", "-- Оберіть підкатегорію --"}};
-    for (const auto& c : subcategory_list(ui::jtext(s.form->record, "category"), s.rows))
+    for (const auto& c : subcategory_list(ui::jtext(m_form->record, "category"), m_rows))
       options.emplace_back(c, c);
-    std::string current = ui::jtext(s.form->record, "subCategory");
+    std::string current = ui::jtext(m_form->record, "subCategory");
     // A stored sub-category outside the lists still shows as chosen.
     if (!current.empty() && std::none_of(options.begin(), options.end(),
                                          [&](const auto& o) { return o.first == current; }))
       options.emplace_back(current, current);
     options.emplace_back(kNewChoice, "+ Створити нову підкатегорію...");
-    return field(label, id, select_control(id, options, current, [&desk](const std::string& v) {
-                   live(desk).change([v](State& st) {
-                     if (!st.form) return;
-                     if (v == kNewChoice) {
-                       st.form->new_subcategory = true;
-                       st.form->record["subCategory"] = "";
-                     } else {
-                       st.form->record["subCategory"] = v;
-                     }
-                   });
-                 }));
+    return widgets::field(
+        label, id,
+        widgets::select_control(id, options, current,
+                                m_self.bind([](MaterialsTab& t, const std::string& v) {
+                                  if (!t.m_form) return;
+                                  t.m_new_subcategory = v == kNewChoice;
+                                  t.m_form->set("subCategory", v == kNewChoice ? "" : v);
+                                  t.invalidate();
+                                })));
   }
 
-  static ui::Node unit_field(const Desk& desk) {
-    const std::string id = "dir-field-unit";
-    return field(
+  ui::Node unit_field() const {
+    const std::string id = widgets::field_id("unit");
+    return widgets::field(
         "Одиниця виміру", id,
-        select_control(id,
-                       {{"м.кв", "кв. метри (м.кв)"},
-                        {"кг", "кілограми (кг)"},
-                        {"шт", "штуки (шт)"},
-                        {"л", "літри (л)"}},
-                       ui::jtext(desk.state().form->record, "unit"), [&desk](const std::string& v) {
-                         live(desk).change([v](State& st) {
-                           if (st.form) st.form->record["unit"] = v;
-                         });
-                       }));
+        widgets::select_control(
+            id,
+            {{"м.кв", "кв. метри (м.кв)"},
+             {"кг", "кілограми (кг)"},
+             {"шт", "штуки (шт)"},
+             {"л", "літри (л)"}},
+            ui::jtext(m_form->record, "unit"),
+            on_form([](widgets::FormModel& form, const std::string& v) { form.set("unit", v); })));
   }
 
-  static ui::Node price_field(const Desk& desk) {
-    const State& s = desk.state();
-    const Json& rec = s.form->record;
-    const std::string id = "dir-field-originalPrice";
-    ui::Node price = ui::el("input")
-                         .id(id)
-                         .attr("type", "text")
-                         .attr("placeholder", "Введіть ціну")
-                         .flag("required", true)
-                         .cls(kInputClasses)
-                         .value(ui::jtext(rec, "originalPrice"))
-                         .on_input([&desk](const ui::Event& e) {
-                           live(desk).change([v = e.value](State& st) {
-                             if (st.form) st.form->record["originalPrice"] = v;
-                           });
-                         });
-    ui::Node currency =
-        select_control("dir-field-currency", {{"UAH", "₴ UAH"}, {"USD", "$ USD"}, {"EUR", "€ EUR"}},
-                       ui::jtext(rec, "currency", "UAH"), [&desk](const std::string& v) {
-                         live(desk).change([v](State& st) {
-                           if (st.form) st.form->record["currency"] = v;
-                         });
-                       });
+  ui::Node price_field() const {
+    const Plant& plant = m_ctx.plant;
+    const Json& rec = m_form->record;
+    // Kept as typed: the price is converted to hryvnias when saved.
+    ui::Node price =
+        widgets::number_field(*m_form, "Ціна за од.", "originalPrice", rule_of("originalPrice"),
+                              widgets::FieldOptions().require().hint("Введіть ціну").as_typed());
+    ui::Node currency = widgets::select_control(
+        "dir-field-currency", {{"UAH", "₴ UAH"}, {"USD", "$ USD"}, {"EUR", "€ EUR"}},
+        ui::jtext(rec, "currency", "UAH"),
+        on_form([](widgets::FormModel& form, const std::string& v) { form.set("currency", v); }));
     ui::Node equivalent = ui::el("input")
                               .id("dir-field-equivalent")
                               .attr("type", "text")
                               .flag("readonly", true)
-                              .cls(kInputClasses)
+                              .cls(widgets::kInputClasses)
                               .cls("bg-slate-50 dark:bg-slate-800/60 font-semibold")
-                              .value(hryvnia_equivalent(rec, s.rates, s.euro()));
+                              .value(hryvnia_equivalent(rec, plant.rates, plant.euro));
     return ui::el("div")
         .cls("grid grid-cols-1 md:grid-cols-3 gap-4")
-        .child(field("Ціна за од.", id, std::move(price)))
-        .child(field("Валюта", "dir-field-currency", std::move(currency)))
-        .child(field("Еквівалент грн", "dir-field-equivalent", std::move(equivalent)));
+        .child(std::move(price))
+        .child(widgets::field("Валюта", "dir-field-currency", std::move(currency)))
+        .child(widgets::field("Еквівалент грн", "dir-field-equivalent", std::move(equivalent)));
   }
+
+ private:
+  std::set<std::string> m_expanded;  // material groups, see group_key()
+  bool m_new_category = false;       // the category is typed instead of chosen
+  bool m_new_subcategory = false;
+  ui::Handle<MaterialsTab> m_self = handle(this);
 };
 
 }  // namespace
 
-std::unique_ptr<Tab> make_materials_tab() {
-  return std::make_unique<MaterialsTab>();
+std::unique_ptr<RecordsTab> make_materials_tab(TabContext& ctx) {
+  return std::make_unique<MaterialsTab>(ctx);
 }
 
 }  // namespace directories

@@ -93,6 +93,23 @@ TEST_F(MaterialsTest, EuroPriceWithACommaAndNoRateSaves537Point5) {
   EXPECT_EQ(body["minQuantity"], 100);
 }
 
+TEST_F(MaterialsTest, FilmsTakeAnOptionalDensity) {
+  h.http.answer("POST", "/api/Materials", 201);
+  open_on("materials");
+  h.click_text("Додати");
+  EXPECT_FALSE(h.has_text("Щільність (г/см³)")) << "a self-adhesive has no density field";
+  h.type(input("Назва матеріалу"), "BOPP Прозорий 25");
+  h.select_label("Категорія", "BOPP");
+  h.type(input("Товщина (мкм)"), "25");
+  h.type(input("Щільність (г/см³)"), "0.92");
+  h.type(input("Ціна за од."), "130");
+  h.type(input("Мінімальний залишок (критичний поріг)"), "100");
+  h.click_text("Зберегти запис");
+  Json body = sent_body("POST", "/api/Materials");
+  EXPECT_EQ(body["thickness"], 25);
+  EXPECT_EQ(body["density"], 0.92);
+}
+
 TEST_F(MaterialsTest, EquivalentFollowsTheRates) {
   rates(R"([{"rate":41.25,"exchangedate":"20.12.2026"}])",
         R"([{"rate":45,"exchangedate":"20.12.2026"}])");

@@ -87,6 +87,29 @@ void sort_rows(std::vector<Json>& rows, std::string_view key, bool descending) {
   });
 }
 
+std::string search_text(std::string_view tab, const Json& rec) {
+  std::vector<const char*> keys;
+  if (tab == "clients") keys = {"name", "clientCode", "contactPerson"};
+  if (tab == "dies") keys = {"name", "z", "orderName"};
+  if (tab == "materials") keys = {"name", "category", "subCategory"};
+  if (tab == "aniloxes") keys = {"lineature", "comment"};
+  if (tab == "employees") keys = {"name", "position"};
+  if (tab == "machines") keys = {"machineName"};
+  std::string text;
+  for (const char* key : keys) {
+    // A separator no needle holds, so a match never spans two fields.
+    if (!text.empty()) text += '\x1f';
+    text += lower(value_text(ui::jget(rec, key)));
+  }
+  return text;
+}
+
+bool listed_in(std::string_view tab, const Json& rec, std::string_view machine_category) {
+  if (tab == "materials") return !is_width_variant(ui::jtext(rec, "name"));
+  if (tab == "machines") return category_of_profile(rec) == machine_category;
+  return true;
+}
+
 bool passes_search(std::string_view tab, const Json& rec, std::string_view needle,
                    std::string_view machine_category) {
   auto has = [&](std::string_view key) {
@@ -227,6 +250,59 @@ Json new_employee() {
 
 Json new_machine_profile(std::string_view category) {
   return new_machine_profile_record("", std::string(category));
+}
+
+common::NumberRule rule_of(std::string_view key) {
+  struct Entry {
+    const char* key;
+    common::NumberRule rule;
+  };
+  static const Entry kRules[] = {
+      // Clients: a positive code.
+      {"clientCode", {1, 999999999, true}},
+      // Aniloxes: lines per cm, cell volume, rollers in stock.
+      {"lineature", {1, 2000, true}},
+      {"volume", {0, 100, false}},
+      {"quantity", {0, 100000, true}},
+      // Employees.
+      {"hourlyRate", {0, 100000, false}},
+      // Materials: whole micrometres; a price in its currency per unit.
+      {"thickness", {0, 10000, true}},
+      // Films: g/cm³ (plastics lie between about 0.8 and 2).
+      {"density", {0, 30, false}},
+      {"originalPrice", {0, 10000000, false}},
+      {"minQuantity", {0, 1000000000, false}},
+      // Machine profiles.
+      {"printSpeedMMin", {0, 1000, true}},
+      {"baseSetupTimeMin", {0, 1440, true}},
+      {"setupMetersPerColor", {0, 100000, true}},
+      {"rollChangeMeters", {0, 100000, true}},
+      {"maxColors", {1, 20, true}},
+      {"setupTimePerColorMin", {0, 1440, true}},
+      {"idlePowerKw", {0, 1000, false}},
+      {"lampPowerKw", {0, 1000, false}},
+      {"orthotecCongreveStrokes", {0, 1000000, true}},
+      {"orthotecScreenStrokes", {0, 1000000, true}},
+      {"orthotecHotStampingStrokes", {0, 1000000, true}},
+      {"orthotecCongreveSetupMin", {0, 1440, true}},
+      {"orthotecScreenSetupMin", {0, 1440, true}},
+      {"orthotecHotStampingSetupMin", {0, 1440, true}},
+      {"orthotecPowerKw", {0, 1000, false}},
+      {"slitterLimit1", {0, 10000000, true}},
+      {"slitterLimit2", {0, 10000000, true}},
+      {"slitterSpeed1", {0, 1000, true}},
+      {"slitterSpeed2", {0, 1000, true}},
+      {"slitterSpeed3", {0, 1000, true}},
+      {"slitterRollChangeMin", {0, 1440, true}},
+      {"slitterPowerKw", {0, 1000, false}},
+      // Financial constants (profile 1).
+      {"euroRate", {0, 1000, false}},
+      {"clichePriceM2", {0, 1000000, false}},
+      {"electricityPriceKwh", {0, 1000, false}},
+  };
+  for (const auto& e : kRules)
+    if (key == e.key) return e.rule;
+  return {0, 1e9, false};
 }
 
 }  // namespace directories

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/numbers.hpp"
 #include "ui/core/json.hpp"
 
 namespace directories {
@@ -36,6 +37,11 @@ void sort_rows(std::vector<Json>& rows, std::string_view key, bool descending);
 // `machine_category` is the open machine sub-tab's category.
 bool passes_search(std::string_view tab, const Json& rec, std::string_view needle,
                    std::string_view machine_category = {});
+// What the search of a tab looks in, lower-cased once per loaded row; and
+// whether a row belongs in the list at all (width variants, a machine of
+// another sub-tab). passes_search is the two together.
+std::string search_text(std::string_view tab, const Json& rec);
+bool listed_in(std::string_view tab, const Json& rec, std::string_view machine_category = {});
 
 // ---------------------------------------------------------------- prices
 struct Rates {
@@ -82,6 +88,11 @@ std::string machine_category(std::string_view subtab);
 std::string category_of_profile(const Json& profile);
 
 // ---------------------------------------------------------------- new records
+// The range of each number field of the directories; a value outside it is
+// refused at the field (docs/server-interface.md lists them). Integers are
+// truncated first.
+common::NumberRule rule_of(std::string_view key);
+
 Json new_client();
 Json new_material();
 Json new_anilox();

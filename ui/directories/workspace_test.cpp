@@ -302,3 +302,130 @@ TEST_F(DirectoriesTest, DiesOpenSortedByNameDescendingAndToggle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirectoriesTest, LeavingWhileTheRateRequestIsOutCallsNothingBack) {
+  // The euro request follows the dollar's answer; leaving the tab in
+  // between used to run that follow-up on a destroyed workspace.
+  h.http.hold(true);
+  open();
+  EXPECT_GT(h.http.in_flight(), 0u);
+  h.unmount();  // the user leaves the directories
+  h.http.release();
+  h.settle();
+  EXPECT_EQ(h.http.count("GET", frame::rates_path(h.clock, "eur", 10)), 0u)
+      << "no follow-up request from a workspace that is gone";
+}
+
+TEST_F(DirectoriesTest, DestroyedWhileEveryRequestIsHeld) {
+  // Every tab, left while each of its requests is still out.
+  for (const char* tab :
+       {"clients", "dies", "materials", "aniloxes", "employees", "machines", "finance"}) {
+    ui::testing::Harness hh;
+    frame::Server s(hh.http, std::string("http://plant"));
+    for (const char* path : {"/api/Clients", "/api/Employees", "/api/Materials", "/api/Aniloxes",
+                             "/api/MachineProfiles", "/api/WorkingDies", "/api/Raports"})
+      hh.http.answer("GET", path, 200, "[]");
+    hh.http.answer("GET", "/api/MachineProfiles/1", 200, R"({"id":1})");
+    hh.http.hold(true);
+    hh.prefs.set(directories::kActiveTabPref, tab);
+    hh.mount<directories::Directories>(hh.ports, s);
+    EXPECT_GT(hh.http.in_flight(), 0u) << tab;
+    hh.unmount();
+    hh.http.release();
+    hh.settle();
+    EXPECT_EQ(hh.http.in_flight(), 0u) << tab;
+  }
+}
+
+TEST_F(DirectoriesTest, FailedFirstLoadShowsTheFailureNotAnEmptyList) {
+  for (bool network : {false, true}) {
+    ui::testing::Harness hh;
+    frame::Server s(hh.http, std::string("http://plant"));
+    if (network)
+      hh.http.fail("GET", "/api/Clients");
+    else
+      hh.http.answer("GET", "/api/Clients", 401, "");
+    hh.mount<directories::Directories>(hh.ports, s);
+    EXPECT_TRUE(hh.has_text("Не вдалося завантажити дані")) << network;
+    EXPECT_FALSE(hh.has_text("Нічого не знайдено")) << network << ": records may well exist";
+    EXPECT_EQ(hh.dom.by_attr("data-state", "failed").size(), 1u) << network;
+  }
+}
+
+TEST_F(DirectoriesTest, RefusedSaveIsReadableInsideTheDialogUntilTheUserActs) {
+  h.http.answer("POST", "/api/Clients", 400, "Назва компанії обов'язкова");
+  open();
+  h.click_text("Додати");
+  h.type_label("Назва компанії", "ТОВ Нова");
+  h.type_label("Код клієнта (ID)", "17");
+  h.click_text("Зберегти запис");
+  auto alert = h.dom.by_attr("data-part", "dialog-error");
+  ASSERT_EQ(alert.size(), 1u);
+  EXPECT_EQ(alert.front().text(), "Помилка: Назва компанії обов'язкова");
+  h.advance(60000);
+  EXPECT_EQ(h.dom.by_attr("data-part", "dialog-error").size(), 1u) << "no timer hides it";
+  h.type_label("Назва компанії", "ТОВ Нова 2");
+  EXPECT_TRUE(h.dom.by_attr("data-part", "dialog-error").empty()) << "gone once the user acts";
+}
+
+TEST_F(DirectoriesTest, EveryKindOfNumberFieldReadsTheCommaAndRefusesOutOfRange) {
+  struct Case {
+    const char* tab;
+    const char* label;
+    const char* typed;
+    const char* key;
+    ui::Json sent;      // null: the save is refused at the field
+    const char* error;  // shown at the field when refused
+  } cases[] = {
+      {"aniloxes", "Краскоперенос / Об'єм (cm³/m²)", "4,2", "volume", 4.2, ""},
+      {"aniloxes", "Лініатура (l/cm)", "360,7", "lineature", 360, ""},
+      {"aniloxes", "Лініатура (l/cm)", "-5", "lineature", nullptr, "Значення має бути не менше 1"},
+      {"employees", "Погодинна ставка (грн/год)", "7,5", "hourlyRate", 7.5, ""},
+      {"employees", "Погодинна ставка (грн/год)", "-120", "hourlyRate", nullptr,
+       "Значення має бути не менше 0"},
+      {"employees", "Погодинна ставка (грн/год)", "сто", "hourlyRate", nullptr, "Введіть число"},
+      {"clients", "Код клієнта (ID)", "-3", "clientCode", nullptr, "Значення має бути не менше 1"},
+      {"materials", "Ціна за од.", "1e300", "originalPrice", nullptr,
+       "Значення має бути не більше 10000000"},
+      {"machines", "Швидкість роботи (м/хв)", "99999999999999999999", "printSpeedMMin", nullptr,
+       "Значення має бути не більше 1000"},
+  };
+  for (const auto& c : cases) {
+    ui::testing::Harness hh;
+    frame::Server s(hh.http, std::string("http://plant"));
+    for (const char* path : {"/api/Clients", "/api/Employees", "/api/Materials", "/api/Aniloxes",
+                             "/api/MachineProfiles"})
+      hh.http.answer("GET", path, 200, "[]");
+    hh.http.answer("POST",
+                   std::string("/api/") + (std::string(c.tab) == "clients"     ? "Clients"
+                                           : std::string(c.tab) == "aniloxes"  ? "Aniloxes"
+                                           : std::string(c.tab) == "employees" ? "Employees"
+                                           : std::string(c.tab) == "materials" ? "Materials"
+                                                                               : "MachineProfiles"),
+                   201, "{}");
+    hh.prefs.set(directories::kActiveTabPref, c.tab);
+    hh.mount<directories::Directories>(hh.ports, s);
+    hh.click_text("Додати");
+    hh.type_label(c.label, c.typed);
+    // Fill what else is required so the browser would submit.
+    hh.submit(hh.dom.by_role("dialog").front().children().back());
+    std::size_t posts = 0;
+    ui::Json body;
+    for (const auto& r : hh.http.requests())
+      if (r.method == "POST") {
+        ++posts;
+        body = r.json();
+      }
+    if (c.sent.is_null()) {
+      EXPECT_EQ(posts, 0u) << c.label << " " << c.typed;
+      EXPECT_TRUE(hh.has_text(c.error)) << c.label << " " << c.typed;
+    } else {
+      ASSERT_EQ(posts, 1u) << c.label << " " << c.typed;
+      EXPECT_EQ(body[c.key], c.sent) << c.label << " " << c.typed;
+    }
+  }
+}
+
+}  // namespace

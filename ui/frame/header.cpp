@@ -15,6 +15,7 @@ std::string avatar_letter(const std::string& name) {
 
 HeaderBar::HeaderBar(ui::Ports& ports, Server& server)
     : m_ports(ports), m_server(server), m_history(server, ports) {
+  m_self = m_life.handle(this);
   m_clock = ui::fmt_datetime(m_ports.clock.local_now());
   m_clock_timer = m_ports.timers.set_interval(kClockMs, m_life.bind([this] { tick(); }));
   m_rates_timer = m_ports.timers.set_interval(kRatesMs, m_life.bind([this] { load_rates(); }));
@@ -74,7 +75,7 @@ void HeaderBar::load_eur() {
 }
 
 ui::Node HeaderBar::rate_badge() const {
-  auto* self = const_cast<HeaderBar*>(this);
+  auto self = m_self;
   bool euro = m_currency == "EUR";
   const CurrencyRate& current = euro ? m_eur : m_usd;
   ui::Node badge = ui::el("button")
@@ -83,11 +84,11 @@ ui::Node HeaderBar::rate_badge() const {
                        .title(euro ? "Курс Євро (НБУ). Натисніть для історії"
                                    : "Курс Долара (НБУ). Натисніть для історії")
                        .cls(
-                           "flex items-center gap-1.5 px-2.5 py-1.5 rounded-lg border border-slate-200 "
-                           "bg-slate-50 text-sm "
+                           "flex items-center gap-1 px-2 py-1 rounded-lg border border-slate-200 "
+                           "bg-slate-50 text-sm whitespace-nowrap "
                            "hover:border-blue-400 dark:border-slate-700 dark:bg-slate-800/60 "
                            "dark:hover:border-blue-500")
-                       .on_click([self] { self->m_history.open(self->m_currency); })
+                       .on_click(self.bind([](HeaderBar& h) { h.m_history.open(h.m_currency); }))
                        .child(ui::el("span")
                                   .cls("text-xs font-bold text-slate-500 dark:text-slate-400")
                                   .text(m_currency))
@@ -109,15 +110,15 @@ ui::Node HeaderBar::rate_badge() const {
     return ui::el("button")
         .attr("type", "button")
         .attr("data-currency", code)
-        .cls("px-2 py-1 text-xs font-bold rounded-md transition-colors")
+        .cls("px-1.5 py-0.5 text-xs font-bold rounded-md transition-colors")
         .cls_if(on, "bg-blue-600 text-white")
         .cls_if(!on,
                 "text-slate-500 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white")
-        .on_click([self, c] { self->select_currency(c); })
+        .on_click(m_self.bind([c](HeaderBar& h) { h.select_currency(c); }))
         .text(code);
   };
   return ui::el("div")
-      .cls("hidden lg:flex items-center gap-2")
+      .cls("hidden lg:flex items-center gap-1")
       .child(std::move(badge))
       .child(ui::el("div")
                  .cls("flex rounded-lg border border-slate-200 bg-slate-100 p-0.5 "
@@ -128,50 +129,46 @@ ui::Node HeaderBar::rate_badge() const {
 }
 
 ui::Node HeaderBar::view(const HeaderProps& p) const {
-  ui::Node server = p.reachable
-                        ? ui::el("div")
-                              .cls(
-                                  "hidden md:flex items-center gap-1 whitespace-nowrap px-2 "
-                                  "py-1 rounded-full text-xs font-medium bg-green-50 "
-                                  "text-green-700 dark:bg-green-500/10 dark:text-green-400")
-                              .child(icon("activity", "w-3.5 h-3.5 animate-pulse"))
-                              .child(ui::el("span").text("API Connected"))
-                        : ui::el("div")
-                              .cls(
-                                  "hidden md:flex items-center gap-1 whitespace-nowrap px-2 "
-                                  "py-1 rounded-full text-xs font-medium bg-red-50 "
-                                  "text-red-700 dark:bg-red-500/10 dark:text-red-400")
-                              .child(icon("activity", "w-3.5 h-3.5"))
-                              .child(ui::el("span").text("API Disconnected"));
+  // Below 1536 px the badges keep their icon and colour and give their text
+  // to the tooltip, so the clock and the user's name keep their room.
+  auto badge_text = [](const char* text) {
+    return ui::el("span").cls("hidden 2xl:inline").text(text);
+  };
+  const char* badge_shape =
+      "flex items-center gap-1 whitespace-nowrap px-1.5 2xl:px-2 py-1 rounded-full text-xs "
+      "font-medium ";
+  ui::Node server = ui::el("div")
+                        .attr("data-part", "server")
+                        .title(p.reachable ? "API Connected" : "API Disconnected")
+                        .cls(std::string("hidden md:flex ") + badge_shape);
+  if (p.reachable)
+    server.cls("bg-green-50 text-green-700 dark:bg-green-500/10 dark:text-green-400")
+        .child(icon("activity", "w-3.5 h-3.5 animate-pulse"))
+        .child(badge_text("API Connected"));
+  else
+    server.cls("bg-red-50 text-red-700 dark:bg-red-500/10 dark:text-red-400")
+        .child(icon("activity", "w-3.5 h-3.5"))
+        .child(badge_text("API Disconnected"));
 
-  ui::Node security = ui::el("div").attr("data-part", "security");
+  ui::Node security = ui::el("div").attr("data-part", "security").cls(badge_shape);
   switch (p.security) {
     case SecurityBadge::compromised:
-      security
-          .cls(
-              "flex items-center gap-1 whitespace-nowrap px-2 py-1 rounded-full text-xs "
-              "font-medium bg-red-100 text-red-700 "
-              "animate-pulse dark:bg-red-500/20 dark:text-red-400")
+      security.title("Compromised")
+          .cls("bg-red-100 text-red-700 animate-pulse dark:bg-red-500/20 dark:text-red-400")
           .child(icon("alert", "w-3.5 h-3.5"))
-          .text("Compromised");
+          .child(badge_text("Compromised"));
       break;
     case SecurityBadge::unsecured:
-      security
-          .cls(
-              "flex items-center gap-1 whitespace-nowrap px-2 py-1 rounded-full text-xs "
-              "font-medium bg-amber-50 text-amber-700 "
-              "dark:bg-amber-500/10 dark:text-amber-400")
+      security.title("Unsecured")
+          .cls("bg-amber-50 text-amber-700 dark:bg-amber-500/10 dark:text-amber-400")
           .child(icon("shield", "w-3.5 h-3.5"))
-          .text("Unsecured");
+          .child(badge_text("Unsecured"));
       break;
     case SecurityBadge::secure:
-      security
-          .cls(
-              "flex items-center gap-1 whitespace-nowrap px-2 py-1 rounded-full text-xs "
-              "font-medium bg-blue-50 text-blue-700 "
-              "dark:bg-blue-500/10 dark:text-blue-400")
+      security.title("Secure (JWT)")
+          .cls("bg-blue-50 text-blue-700 dark:bg-blue-500/10 dark:text-blue-400")
           .child(icon("shield", "w-3.5 h-3.5"))
-          .text("Secure (JWT)");
+          .child(badge_text("Secure (JWT)"));
       break;
   }
 
@@ -188,17 +185,19 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
           "border-slate-200 bg-white/90 backdrop-blur dark:border-slate-800 dark:bg-slate-900/90")
       .child(ui::el("div")
                  .cls("flex flex-1 items-center gap-2 min-w-0 overflow-hidden")
+                 // The title gives way first: cut with an ellipsis, whole in its tooltip.
                  .child(ui::el("h1")
-                            .cls("shrink-0 text-lg font-bold whitespace-nowrap text-slate-900 "
+                            .cls("min-w-0 truncate text-lg font-bold text-slate-900 "
                                  "dark:text-white")
                             .title(p.title)
                             .text(p.title))
                  .child(ui::el("span")
-                            .cls("hidden sm:flex min-w-0 overflow-hidden items-center gap-1.5 "
+                            .title("System Active")
+                            .cls("hidden sm:flex shrink-0 items-center gap-1.5 "
                                  "whitespace-nowrap text-xs text-slate-500 "
                                  "dark:text-slate-400")
                             .child(ui::el("span").cls("w-2 h-2 shrink-0 rounded-full bg-green-500"))
-                            .child(ui::el("span").text("System Active"))))
+                            .child(badge_text("System Active"))))
       .child(
           ui::el("div")
               .cls("flex items-center gap-1 shrink-0")
@@ -207,9 +206,8 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
               .child(rate_badge())
               .child(ui::el("span")
                          .attr("data-part", "clock")
-                         // The title comes first: on narrower windows the clock and the
-                         // user's name give way (the avatar stays).
-                         .cls("hidden 2xl:block px-1 whitespace-nowrap font-mono text-xs "
+                         // Who is logged in and the time stay from 1024 px up.
+                         .cls("hidden lg:block px-1 whitespace-nowrap font-mono text-xs "
                               "text-slate-600 "
                               "dark:text-slate-300")
                          .text(m_clock))
@@ -243,17 +241,20 @@ ui::Node HeaderBar::view(const HeaderProps& p) const {
                   ui::el("div")
                       .cls("flex items-center gap-1.5 pl-1.5 ml-0.5 border-l border-slate-200 "
                            "dark:border-slate-800")
-                      .child(
-                          ui::el("div")
-                              .cls("hidden 2xl:block text-right whitespace-nowrap")
-                              .child(
-                                  ui::el("p")
-                                      .cls("text-sm font-semibold text-slate-900 dark:text-white")
-                                      .text(p.user_name))
-                              .child(ui::el("p")
-                                         .cls("text-[10px] uppercase tracking-wider text-slate-500 "
-                                              "dark:text-slate-400")
-                                         .text(p.role)))
+                      .child(ui::el("div")
+                                 .cls("hidden lg:block max-w-[10rem] text-right whitespace-nowrap")
+                                 .child(ui::el("p")
+                                            .attr("data-part", "user-name")
+                                            .cls("truncate text-sm font-semibold text-slate-900 "
+                                                 "dark:text-white")
+                                            .title(p.user_name)
+                                            .text(p.user_name))
+                                 .child(ui::el("p")
+                                            .attr("data-part", "user-role")
+                                            .cls("truncate text-[10px] uppercase tracking-wider "
+                                                 "text-slate-500 dark:text-slate-400")
+                                            .title(p.role)
+                                            .text(p.role)))
                       .child(ui::el("div")
                                  .attr("data-part", "avatar")
                                  .title(p.user_name)

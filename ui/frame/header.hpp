@@ -77,6 +77,7 @@ class HeaderBar {
   RateHistory m_history;
   ui::TimerId m_clock_timer = 0;
   ui::TimerId m_rates_timer = 0;
+  ui::Handle<HeaderBar> m_self;  // made from m_life in the constructor
   ui::Lifetime m_life;
 };
 

@@ -288,14 +288,15 @@ TEST(RatesRequest, PathAndCurrentRate) {
   h.http.answer("GET", "/api/ExchangeRate", 200,
                 R"([{"rate":48.25,"exchangedate":"20.12.2026"},{"rate":48.0}])");
   std::optional<double> got;
+  ui::Lifetime life;
   frame::request_rates(server, h.clock, "eur", 10,
-                       [&](const frame::Rates& r) { got = frame::current_rate(r); });
+                       life.bind([&](const frame::Rates& r) { got = frame::current_rate(r); }));
   h.settle();
   EXPECT_EQ(got, 48.25);
 
   h.http.answer("GET", "/api/ExchangeRate", 404, "");
   frame::request_rates(server, h.clock, "eur", 10,
-                       [&](const frame::Rates& r) { got = frame::current_rate(r); });
+                       life.bind([&](const frame::Rates& r) { got = frame::current_rate(r); }));
   h.settle();
   EXPECT_EQ(got, std::nullopt);
 }

@@ -83,10 +83,28 @@ void LoginScreen::submit_code() {
     invalidate();
     if (auto error = answer_error(r, "Невірний код підтвердження.")) {
       m_error = *error;
+      // 429: the server dropped the pending login after too many wrong
+      // codes, so no code can succeed any more: back to the first step,
+      // with the server's text, the user name kept for the next try.
+      if (r.status() == 429) restart_login();
       return;
     }
     if (m_done) m_done(user, ui::jtext(r.json(), "role"));
   }));
+}
+
+void LoginScreen::restart_login() {
+  m_second_step = false;
+  m_code.clear();
+  m_password.clear();
+  m_session_id.clear();
+}
+
+std::string digits_only(const std::string& typed, std::size_t limit) {
+  std::string out;
+  for (char c : typed)
+    if (c >= '0' && c <= '9' && out.size() < limit) out += c;
+  return out;
 }
 
 void LoginScreen::back_to_login() {
@@ -102,7 +120,7 @@ void LoginScreen::back_to_login() {
 ui::Node LoginScreen::field(const char* id, const char* label, const char* type,
                             const char* placeholder, const std::string& value,
                             std::string LoginScreen::*into) const {
-  auto* self = mut(this);
+  auto self = m_self;
   return ui::el("div")
       .cls("space-y-2")
       .child(ui::el("label")
@@ -117,13 +135,16 @@ ui::Node LoginScreen::field(const char* id, const char* label, const char* type,
               .attr("autocomplete",
                     std::string(type) == "password" ? "current-password" : "username")
               .flag("required", true)
+              // The cursor starts in the first field.
+              .flag("autofocus", std::string(id) == "login-user")
               .cls("w-full rounded-xl border border-slate-700 bg-slate-900/60 px-4 py-3 text-white "
                    "placeholder-slate-500 outline-none transition focus:border-blue-500 "
                    "focus:ring-2 "
                    "focus:ring-blue-500/30")
               .value(value)
               .disabled(m_submitting)
-              .on_input([self, into](const ui::Event& e) { self->*into = e.value; }));
+              .on_input(
+                  self.bind([into](LoginScreen& s, const ui::Event& e) { s.*into = e.value; })));
 }
 
 namespace {
@@ -147,17 +168,17 @@ ui::Node submit_button(const char* label, const char* busy_label, bool busy) {
 }  // namespace
 
 ui::Node LoginScreen::view() const {
-  auto* self = mut(this);
+  auto self = m_self;
   ui::Node form = ui::el("form").cls("space-y-5");
   if (!m_second_step) {
-    form.on_submit([self] { self->submit_credentials(); })
+    form.on_submit(self.bind([](LoginScreen& s) { s.submit_credentials(); }))
         .child(field("login-user", "Ім'я користувача", "text", "Ім'я...", m_user,
                      &LoginScreen::m_user))
         .child(field("login-password", "Пароль", "password", "••••••••", m_password,
                      &LoginScreen::m_password))
         .child(submit_button("Увійти", "Авторизація...", m_submitting));
   } else {
-    form.on_submit([self] { self->submit_code(); })
+    form.on_submit(self.bind([](LoginScreen& s) { s.submit_code(); }))
         .child(
             ui::el("div")
                 .cls("space-y-2")
@@ -174,6 +195,7 @@ ui::Node LoginScreen::view() const {
                            .attr("maxlength", "6")
                            .attr("placeholder", "000000")
                            .flag("required", true)
+                           .flag("autofocus", true)
                            .cls("w-full rounded-xl border border-slate-700 bg-slate-900/60 px-4 "
                                 "py-3 text-center "
                                 "font-mono text-2xl tracking-[0.5em] text-white "
@@ -181,14 +203,18 @@ ui::Node LoginScreen::view() const {
                                 "focus:border-blue-500 focus:ring-2 focus:ring-blue-500/30")
                            .value(m_code)
                            .disabled(m_submitting)
-                           .on_input([self](const ui::Event& e) { self->m_code = e.value; })))
+                           .on_input(self.bind([](LoginScreen& s, const ui::Event& e) {
+                             // Digits only: a letter or a pasted space never reaches the code.
+                             s.m_code = digits_only(e.value, kCodeLength);
+                             s.invalidate();
+                           }))))
         .child(submit_button("Підтвердити вхід", "Перевірка коду...", m_submitting))
         .child(ui::el("button")
                    .attr("type", "button")
                    .cls("w-full rounded-xl px-4 py-2 text-sm font-medium text-slate-400 transition "
                         "hover:text-white disabled:opacity-60")
                    .disabled(m_submitting)
-                   .on_click([self] { self->back_to_login(); })
+                   .on_click(self.bind([](LoginScreen& s) { s.back_to_login(); }))
                    .text("Назад до логіну"));
   }
 

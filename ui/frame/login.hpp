@@ -12,6 +12,10 @@
 namespace frame {
 
 inline constexpr const char* kLoginRefused = "Невірний логін або пароль.";
+inline constexpr std::size_t kCodeLength = 6;
+
+// The digits of `typed`, at most `limit` of them.
+std::string digits_only(const std::string& typed, std::size_t limit);
 
 class LoginScreen final : public ui::Component {
  public:
@@ -26,6 +30,7 @@ class LoginScreen final : public ui::Component {
   void submit_credentials();
   void submit_code();
   void back_to_login();
+  void restart_login();
   ui::Node field(const char* id, const char* label, const char* type, const char* placeholder,
                  const std::string& value, std::string LoginScreen::*into) const;
 
@@ -38,6 +43,7 @@ class LoginScreen final : public ui::Component {
   std::string m_error;
   bool m_second_step = false;
   bool m_submitting = false;
+  ui::Handle<LoginScreen> m_self = handle(this);
   ui::Lifetime m_life;
 };
 

@@ -197,7 +197,7 @@ ui::Node table(const std::vector<RateEntry>& history) {
 
 ui::Node RateHistory::view() const {
   if (!m_open) return ui::none();
-  auto* self = const_cast<RateHistory*>(this);
+  auto self = m_self;
   std::vector<ui::Node> periods;
   for (int days : kPeriods) {
     bool chosen = days == m_period;
@@ -209,7 +209,7 @@ ui::Node RateHistory::view() const {
             .cls_if(!chosen,
                     "bg-slate-100 text-slate-600 hover:bg-slate-200 dark:bg-slate-800 "
                     "dark:text-slate-300 dark:hover:bg-slate-700")
-            .on_click([self, days] { self->set_period(days); })
+            .on_click(self.bind([days](RateHistory& r) { r.set_period(days); }))
             .text(std::to_string(days) + " днів"));
   }
   ui::Node body = ui::el("div").cls("space-y-4");
@@ -246,7 +246,7 @@ ui::Node RateHistory::view() const {
                                  .title("Закрити")
                                  .cls("p-2 rounded-lg text-slate-500 hover:bg-slate-100 "
                                       "dark:hover:bg-slate-800")
-                                 .on_click([self] { self->close(); })
+                                 .on_click(self.bind([](RateHistory& r) { r.close(); }))
                                  .child(icon("close", "w-5 h-5"))))
               .child(ui::el("div").cls("flex gap-2 mb-4").children(std::move(periods)))
               .child(std::move(body)));

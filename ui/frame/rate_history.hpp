@@ -30,7 +30,9 @@ class RateHistory {
  public:
   static constexpr int kPeriods[] = {7, 30, 90};
 
-  RateHistory(Server& server, ui::Ports& ports) : m_server(server), m_ports(ports) {}
+  RateHistory(Server& server, ui::Ports& ports) : m_server(server), m_ports(ports) {
+    m_self = m_life.handle(this);
+  }
   ~RateHistory();
   RateHistory(const RateHistory&) = delete;
   RateHistory& operator=(const RateHistory&) = delete;
@@ -60,6 +62,7 @@ class RateHistory {
   std::string m_currency = "USD";
   std::vector<RateEntry> m_history;
   ui::RequestId m_request = 0;
+  ui::Handle<RateHistory> m_self;  // made from m_life in the constructor
   ui::Lifetime m_life;
 };
 

@@ -34,8 +34,9 @@ std::optional<std::vector<RateEntry>> read_rates(const Json& answer) {
 
 ui::RequestId request_rates(Server& server, const ui::Clock& clock, std::string_view code,
                             int days_back, RatesCallback done) {
+  ui::OwnerToken owner = done.owner();
   return server.get(rates_path(clock, code, days_back),
-                    [done = std::move(done)](const Result& result) {
+                    ui::bind_to(owner, [done = std::move(done)](const Result& result) {
                       Rates rates{result, {}};
                       if (result.ok() && result.json_valid()) {
                         if (auto entries = read_rates(result.json())) {
@@ -44,7 +45,7 @@ ui::RequestId request_rates(Server& server, const ui::Clock& clock, std::string_
                         }
                       }
                       if (done) done(rates);
-                    });
+                    }));
 }
 
 std::optional<double> current_rate(const std::vector<RateEntry>& entries) {

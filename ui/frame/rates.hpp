@@ -31,7 +31,8 @@ struct Rates {
   bool m_listed = false;
 };
 
-using RatesCallback = std::function<void(const Rates&)>;
+// Bound to its owner, like every request callback (see Server::Callback).
+using RatesCallback = ui::Callback<const Rates&>;
 
 // "/api/ExchangeRate?start=<today - days_back>&end=<today>&valcode=<code>",
 // dates in local time as yyyymmdd, the code lower-cased.

@@ -40,12 +40,18 @@ constexpr int kRefreshSpinMs = 800;
 class Root final : public ui::Component {
  public:
   explicit Root(ui::Ports& ports)
-      : m_ports(ports), m_server(ports.http, ports.platform), m_context{ports, m_server, {},
-                                                                        {},    {},       {}} {
+      : m_ports(ports),
+        m_server(ports.http, ports.platform),
+        m_context{WorkspacePorts(ports), m_server, {}, {}, {}, {}, {}} {
     m_context.switch_tab = [this](const std::string& tab) {
       // A workspace may ask from inside its own handler; switching destroys
       // it, so the switch waits for that handler to return.
       m_ports.timers.set_timeout(0, m_life.bind([this, tab] { select_tab(tab); }));
+    };
+    m_context.set_title = [this](const std::string& title) {
+      if (title == m_workspace_title) return;
+      m_workspace_title = title;
+      invalidate();
     };
     m_context.report_stage = [this](Stage stage) {
       if (stage == m_stage) return;
@@ -122,7 +128,14 @@ class Root final : public ui::Component {
     m_active_tab = "dashboard";
     m_stage = Stage::none;
     m_server.set_watcher([this](int status) {
-      if (status == 401 || status == 403) compromise();
+      // 401 is the server saying the session is over (expiry, a password
+      // change, a logout elsewhere): nothing was tampered with, so the user
+      // simply logs in again. The alarm is for what the client cannot
+      // explain: a refused origin (403) or an altered stored login.
+      if (status == 401)
+        end_session_quietly();
+      else if (status == 403)
+        compromise();
     });
     m_integrity_timer = m_ports.timers.set_interval(kIntegrityMs, m_life.bind([this] {
       if (!stored_login_intact(m_ports.prefs)) compromise();
@@ -141,11 +154,21 @@ class Root final : public ui::Component {
     invalidate();
   }
 
+  void end_session_quietly() {
+    if (m_end_timer) return;
+    // Not inside the answer's own callback: the workspace that asked goes away.
+    m_end_timer = m_ports.timers.set_timeout(0, m_life.bind([this] {
+      m_end_timer = 0;
+      logout();
+    }));
+  }
+
   void stop_watch() {
     m_server.clear_watcher();
     m_ports.timers.cancel(m_integrity_timer);
     m_ports.timers.cancel(m_logout_timer);
-    m_integrity_timer = m_logout_timer = 0;
+    m_ports.timers.cancel(m_end_timer);
+    m_integrity_timer = m_logout_timer = m_end_timer = 0;
   }
 
   void logout() {
@@ -205,8 +228,17 @@ class Root final : public ui::Component {
 
   void open_workspace() {
     m_workspace.reset();  // the old one throws its state away first
+    m_workspace_title.clear();
+    read_company();
     if (const WorkspaceFactory* factory = find_workspace(routed_tab()))
       m_workspace = (*factory)(m_context);
+  }
+
+  // Read when a workspace opens and on refresh, not in the view: the
+  // settings page writes it, and a view runs on every render.
+  void read_company() {
+    m_company = m_ports.prefs.get(kPrefClientName).value_or(kDefaultClientName);
+    if (m_company.empty()) m_company = kDefaultClientName;
   }
 
   void toggle_theme() {
@@ -217,6 +249,7 @@ class Root final : public ui::Component {
   }
 
   void refresh() {
+    read_company();
     m_refreshing = true;
     m_ports.timers.cancel(m_refresh_timer);
     m_refresh_timer = m_ports.timers.set_timeout(kRefreshSpinMs, m_life.bind([this] {
@@ -234,20 +267,20 @@ class Root final : public ui::Component {
 
   // ---------------------------------------------------------------- the working frame
   ui::Node frame_view() const {
-    auto* self = mut(this);
+    auto self = m_self;
     SidebarProps side;
     side.active_tab = m_active_tab;
-    side.company = m_ports.prefs.get(kPrefClientName).value_or(kDefaultClientName);
-    if (side.company.empty()) side.company = kDefaultClientName;
+    side.company = m_company;
     side.collapsed = m_collapsed;
-    side.select = [self](const std::string& tab) { self->select_tab(tab); };
-    side.set_collapsed = [self](bool on) {
-      self->m_collapsed = on;
-      self->invalidate();
-    };
+    side.select = self.bind([](Root& r, const std::string& tab) { r.select_tab(tab); });
+    side.set_collapsed = self.bind([](Root& r, bool on) {
+      r.m_collapsed = on;
+      r.invalidate();
+    });
 
     HeaderProps head;
     std::string override_title = title_override(m_active_tab, m_stage);
+    if (!m_workspace_title.empty()) override_title = m_workspace_title;
     head.title = override_title.empty() ? std::string(tab_title(m_active_tab)) : override_title;
     head.user_name = m_user;
     head.role = m_role;
@@ -255,9 +288,9 @@ class Root final : public ui::Component {
     head.security = security();
     head.dark = m_dark;
     head.refreshing = m_refreshing;
-    head.refresh = [self] { self->refresh(); };
-    head.toggle_theme = [self] { self->toggle_theme(); };
-    head.logout = [self] { self->logout(); };
+    head.refresh = self.bind([](Root& r) { r.refresh(); });
+    head.toggle_theme = self.bind([](Root& r) { r.toggle_theme(); });
+    head.logout = self.bind([](Root& r) { r.logout(); });
 
     std::string routed = routed_tab();
     ui::Node content =
@@ -303,6 +336,8 @@ class Root final : public ui::Component {
   std::string m_user;
   std::string m_role;
   std::string m_active_tab = "dashboard";
+  std::string m_workspace_title;  // what the open workspace asked for
+  std::string m_company = kDefaultClientName;
   Stage m_stage = Stage::none;
   std::unique_ptr<LoginScreen> m_login;
   std::unique_ptr<HeaderBar> m_header;
@@ -311,8 +346,10 @@ class Root final : public ui::Component {
   ui::TimerId m_reach_timer = 0;
   ui::TimerId m_integrity_timer = 0;
   ui::TimerId m_logout_timer = 0;
+  ui::TimerId m_end_timer = 0;
   ui::TimerId m_refresh_timer = 0;
   ui::RequestId m_reach_request = 0;
+  ui::Handle<Root> m_self = handle(this);
   ui::Lifetime m_life;
 };
 

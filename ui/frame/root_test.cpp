@@ -114,7 +114,8 @@ TEST_F(RootTest, SecondFactorStep) {
   EXPECT_EQ(code.attr("placeholder"), "000000");
 
   h.type(code, "  ").click_text("Підтвердити вхід");
-  EXPECT_TRUE(h.has_text("Будь ласка, введіть код підтвердження."));
+  EXPECT_EQ(h.find_label("Код підтвердження (2FA)").value(), "") << "spaces are not digits";
+  EXPECT_EQ(h.http.count("POST", "/api/Login/verify-2fa"), 0u) << "an empty code is not sent";
 
   h.http.answer("POST", "/api/Login/verify-2fa", 401, "");
   h.type_label("Код підтвердження (2FA)", "111111").click_text("Підтвердити вхід");
@@ -133,6 +134,48 @@ TEST_F(RootTest, SecondFactorStep) {
   EXPECT_TRUE(logged_in());
   EXPECT_EQ(h.prefs.get(frame::kPrefUserName), "admin");
   EXPECT_EQ(h.prefs.get(frame::kPrefUserRole), "Адміністратор");
+}
+
+TEST_F(RootTest, DroppedPendingLoginReturnsToTheFirstStepWithTheServersText) {
+  h.http.answer("POST", "/api/Login", 200, R"({"require2FA":true,"sessionId":"p"})");
+  start();
+  log_in("admin");
+  h.http.answer("POST", "/api/Login/verify-2fa", 401, "Невірний код підтвердження");
+  h.type_label("Код підтвердження (2FA)", "111111").click_text("Підтвердити вхід");
+  EXPECT_TRUE(h.has_text("Підтвердження 2FA")) << "a wrong code keeps the code step";
+
+  h.http.answer("POST", "/api/Login/verify-2fa", 429,
+                "Забагато невдалих спроб введення коду. Увійдіть знову.");
+  h.click_text("Підтвердити вхід");
+  EXPECT_TRUE(h.has_text("Вхід в систему"));
+  EXPECT_TRUE(h.has_text("Забагато невдалих спроб введення коду. Увійдіть знову."));
+  EXPECT_EQ(h.find_label("Ім'я користувача").value(), "admin") << "the name stays for the next try";
+  EXPECT_EQ(h.find_label("Пароль").value(), "");
+
+  h.http.answer("POST", "/api/Login", 200, R"({"require2FA":true,"sessionId":"q"})");
+  log_in("admin");
+  EXPECT_EQ(h.find_label("Код підтвердження (2FA)").value(), "");
+  h.http.answer("POST", "/api/Login/verify-2fa", 200, R"({"role":"Адміністратор"})");
+  h.type_label("Код підтвердження (2FA)", "123456").click_text("Підтвердити вхід");
+  EXPECT_EQ(h.http.sent("POST", "/api/Login/verify-2fa").back().json()["SessionId"], "q");
+}
+
+TEST_F(RootTest, TheCodeFieldTakesDigitsOnly) {
+  h.http.answer("POST", "/api/Login", 200, R"({"require2FA":true,"sessionId":"p"})");
+  start();
+  EXPECT_TRUE(h.find_label("Ім'я користувача").has_attr("autofocus"))
+      << "the cursor starts in the user name";
+  log_in("admin");
+  struct Case {
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"12a3", "123"}, {" 12 34 ", "1234"}, {"1234567", "123456"}, {"абв", ""}, {"１２", ""}};
+  for (const auto& c : cases) {
+    h.type_label("Код підтвердження (2FA)", c.typed);
+    EXPECT_EQ(h.find_label("Код підтвердження (2FA)").value(), c.kept) << c.typed;
+  }
+  EXPECT_TRUE(h.find_label("Код підтвердження (2FA)").has_attr("autofocus"));
 }
 
 TEST_F(RootTest, BackToLoginClearsTheForm) {
@@ -186,9 +229,29 @@ TEST_F(RootTest, TamperedRoleLogsOutFourSecondsAfterTheNextPoll) {
   EXPECT_EQ(h.http.count("POST", "/api/Login/logout"), 1u);
 }
 
-TEST_F(RootTest, UnauthorisedAnswerLogsOutAfterFourSeconds) {
+TEST_F(RootTest, AnEndedServerSessionShowsThePlainLoginWithoutTheAlarm) {
+  // A restored login whose server session is gone: every request answers 401.
   store("Олена", "Менеджер");
   h.http.answer("GET", "/api/ExchangeRate", 401, "Потрібен вхід у систему");
+  start();
+  EXPECT_FALSE(h.has_text("Compromised"));
+  h.advance(0);
+  EXPECT_FALSE(logged_in());
+  EXPECT_TRUE(h.has_text("Вхід в систему"));
+  EXPECT_TRUE(h.dom.by_attr("role", "alert").empty()) << "no error box on the login form";
+  EXPECT_FALSE(h.prefs.get(frame::kPrefAuthenticated));
+  EXPECT_FALSE(h.prefs.get(frame::kPrefUserName));
+  // The watch stopped: later 401s and polls change nothing on the login screen.
+  std::size_t timers = h.timers.pending();
+  h.advance(20000);
+  EXPECT_LE(h.timers.pending(), timers);
+  EXPECT_TRUE(h.has_text("Вхід в систему"));
+  EXPECT_FALSE(h.has_text("Compromised"));
+}
+
+TEST_F(RootTest, ForbiddenAnswerCompromisesAndLogsOutAfterFourSeconds) {
+  store("Олена", "Менеджер");
+  h.http.answer("GET", "/api/ExchangeRate", 403, "");
   start();
   EXPECT_TRUE(h.has_text("Compromised"));
   h.advance(2000);  // later alarms start no second timer
@@ -197,18 +260,6 @@ TEST_F(RootTest, UnauthorisedAnswerLogsOutAfterFourSeconds) {
   h.advance(1);
   EXPECT_FALSE(logged_in());
   EXPECT_FALSE(h.has_text("Compromised"));
-  // The watch stopped: later 401s and polls change nothing on the login screen.
-  std::size_t timers = h.timers.pending();
-  h.advance(20000);
-  EXPECT_LE(h.timers.pending(), timers);
-  EXPECT_TRUE(h.has_text("Вхід в систему"));
-}
-
-TEST_F(RootTest, ForbiddenAnswerAlsoCompromises) {
-  store("Олена", "Менеджер");
-  h.http.answer("GET", "/api/ExchangeRate", 403, "");
-  start();
-  EXPECT_TRUE(h.has_text("Compromised"));
 }
 
 TEST_F(RootTest, LogoutInAnotherTabIsNoticedByThePoll) {
@@ -289,16 +340,16 @@ struct StageProbe final : ui::Component {
   explicit StageProbe(frame::Context& ctx) : m_ctx(ctx) { ++made; }
   ~StageProbe() override { ++destroyed; }
   ui::Node view() const override {
-    auto* self = mut(this);
     return ui::el("div")
         .child(ui::el("p").text("Оператор " + m_ctx.user_name))
         .child(ui::el("button").text("Друк").on_click(
-            [self] { self->m_ctx.report_stage(frame::Stage::print); }))
-        .child(ui::el("button").text("До довідників").on_click([self] {
-          self->m_ctx.switch_tab("directories");
-        }));
+            m_self.bind([](StageProbe& p) { p.m_ctx.report_stage(frame::Stage::print); })))
+        .child(ui::el("button").text("До довідників").on_click(m_self.bind([](StageProbe& p) {
+          p.m_ctx.switch_tab("directories");
+        })));
   }
   frame::Context& m_ctx;
+  ui::Handle<StageProbe> m_self = handle(this);
   static inline int made = 0;
   static inline int destroyed = 0;
 };

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/core/handle.hpp"
 #include "ui/core/json.hpp"
 #include "ui/core/ports.hpp"
 
@@ -86,7 +87,10 @@ std::string choose_origin(const ui::Platform& platform);
 
 class Server {
  public:
-  using Callback = std::function<void(const Result&)>;
+  // What a request calls when it ends: a callback bound to its owner
+  // (ui::Handle::bind, ui::Lifetime::bind) or nullptr; a bare lambda does
+  // not convert, so no answer reaches a screen that is gone.
+  using Callback = ui::Callback<const Result&>;
   using Headers = std::vector<std::pair<std::string, std::string>>;
 
   Server(ui::Http& http, const ui::Platform& platform);

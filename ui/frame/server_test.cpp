@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/core/lifetime.hpp"
 #include "ui/core/testing/harness.hpp"
 
 namespace {
@@ -63,8 +64,9 @@ struct ServerTest : ::testing::Test {
   Harness h;
   frame::Server server{h.http, h.platform};
   std::optional<frame::Result> got;
+  ui::Lifetime life;
   frame::Server::Callback keep() {
-    return [this](const frame::Result& r) { got = r; };
+    return life.bind([this](const frame::Result& r) { got = r; });
   }
 };
 
@@ -128,13 +130,14 @@ TEST_F(ServerTest, WatcherSeesEveryAnswerBeforeTheCaller) {
   h.http.answer("GET", "/api/Clients", 401, "Сесія недійсна");
   h.http.fail("GET", "/api/Materials");
   server.get("/api/Clients",
-             [&](const frame::Result& r) { order.push_back("caller " + r.body()); });
-  server.get("/api/Materials", [&](const frame::Result&) { order.push_back("caller network"); });
+             life.bind([&](const frame::Result& r) { order.push_back("caller " + r.body()); }));
+  server.get("/api/Materials",
+             life.bind([&](const frame::Result&) { order.push_back("caller network"); }));
   h.settle();
   EXPECT_EQ(order,
             (std::vector<std::string>{"watch 401", "caller Сесія недійсна", "caller network"}));
   server.clear_watcher();
-  server.get("/api/Clients", [&](const frame::Result&) { order.push_back("after"); });
+  server.get("/api/Clients", life.bind([&](const frame::Result&) { order.push_back("after"); }));
   h.settle();
   EXPECT_EQ(order.back(), "after");
   EXPECT_EQ(order.size(), 4u);
@@ -153,10 +156,22 @@ TEST_F(ServerTest, TimeLimitEndsAsNetworkFailure) {
 TEST_F(ServerTest, AnswerAfterTheServerIsGoneIsDropped) {
   auto gone = std::make_unique<frame::Server>(h.http, h.platform);
   bool called = false;
-  gone->get("/api/Clients", [&](const frame::Result&) { called = true; });
+  gone->get("/api/Clients", life.bind([&](const frame::Result&) { called = true; }));
   gone.reset();
   h.settle();
   EXPECT_FALSE(called);
+}
+
+TEST_F(ServerTest, AnswerAfterTheOwnerIsGoneIsDropped) {
+  int calls = 0;
+  auto owner = std::make_unique<ui::Lifetime>();
+  server.get("/api/Clients", owner->bind([&](const frame::Result&) { ++calls; }));
+  server.get("/api/Materials", life.bind([&](const frame::Result&) { ++calls; }));
+  owner.reset();
+  h.settle();
+  EXPECT_EQ(calls, 1) << "only the living owner hears its answer";
+  // And a bare lambda does not even compile: Callback takes bound callbacks only.
+  static_assert(!std::is_convertible_v<void (*)(const frame::Result&), frame::Server::Callback>);
 }
 
 TEST(ServerQuery, FreeTextIsUriEncoded) {

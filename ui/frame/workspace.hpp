@@ -31,11 +31,29 @@ namespace frame {
 // The production line's current stage, shown in the header title.
 enum class Stage { none, print, post, slit, pack };
 
+// The ports a workspace may use: all but raw HTTP. Requests go through
+// Server, the one way out, so every answer passes the session watch and
+// every callback is bound to its owner.
+struct WorkspacePorts {
+  WorkspacePorts(ui::Timers& t, ui::Clock& c, ui::Prefs& p, ui::Dialogs& d, ui::Platform& pl,
+                 ui::Log& l)
+      : timers(t), clock(c), prefs(p), dialogs(d), platform(pl), log(l) {}
+  // The same ports, without Http.
+  WorkspacePorts(ui::Ports& all)  // NOLINT: implicit on purpose (tests, the root)
+      : WorkspacePorts(all.timers, all.clock, all.prefs, all.dialogs, all.platform, all.log) {}
+  ui::Timers& timers;
+  ui::Clock& clock;
+  ui::Prefs& prefs;
+  ui::Dialogs& dialogs;
+  ui::Platform& platform;
+  ui::Log& log;
+};
+
 // What the root hands to every workspace. It lives as long as the root, so
 // a workspace may keep the reference; user_name and role are those of the
 // logged-in user (a workspace only exists while someone is logged in).
 struct Context {
-  ui::Ports& ports;
+  WorkspacePorts ports;
   Server& server;
   // Makes another tab active (the settings page's shortcuts, for example).
   std::function<void(const std::string& tab_id)> switch_tab;
@@ -43,6 +61,9 @@ struct Context {
   std::string role;
   // The production workspace reports its stage through this.
   std::function<void(Stage)> report_stage;
+  // The page title the header shows while this workspace is open; "" gives
+  // the tab's own title back. Reset whenever another workspace opens.
+  std::function<void(const std::string& title)> set_title;
 };
 
 using WorkspaceFactory = std::function<std::unique_ptr<ui::Component>(Context&)>;

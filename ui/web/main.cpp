@@ -1,16 +1,42 @@
 // The web UI's entry: mounts the application root into #root.
+#include <emscripten/bind.h>
+
 #include <memory>
+#include <string>
 
 #include "ui/core/component.hpp"
+#include "ui/core/document_opener.hpp"
+#include "ui/costing/manager/workspace.hpp"
 #include "ui/directories/workspace.hpp"
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
+#include "ui/orders/register.hpp"
+#include "ui/prepress/approvals.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/web_dom.hpp"
 
+namespace {
+
+web::BrowserPorts& page_ports() {
+  static web::BrowserPorts ports;
+  return ports;
+}
+
+// The document opener for pages and scripts beside the UI (Module.openDocument).
+void open_document(const std::string& data, const std::string& display_name) {
+  auto& ports = page_ports();
+  ui::open_document(ports.platform, ports.dialogs, ports.log, data, display_name);
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tevaro_document_opener) {
+  emscripten::function("openDocument", &open_document);
+}
+
 int main() {
   // Everything lives as long as the page; main returns and the runtime stays.
-  static web::BrowserPorts ports;
+  auto& ports = page_ports();
   static web::WebDom dom;
   static web::BrowserFrames frames;
   ui::DomRef root = dom.adopt_by_id("root");
@@ -21,6 +47,11 @@ int main() {
   static ui::App app(dom, root, frames);
   // Each workspace that exists is routed here; the rest show an empty panel.
   frame::register_workspace("directories", &directories::make_workspace);
+  frame::register_workspace("manager",
+                            [](frame::Context& ctx) { return costing::make_workspace(ctx); });
+  frame::register_workspace("orders", &orders::make_register_workspace);
+  frame::register_workspace("technologist", &prepress::make_technologist_workspace);
+  frame::register_workspace("finance", &prepress::make_finance_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

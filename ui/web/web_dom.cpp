@@ -12,7 +12,11 @@ namespace {
 
 ui::EventSink* g_sink = nullptr;
 
-// The node table: index 0 is "no node"; freed slots are reused.
+// The node table: index 0 is "no node"; freed slots are reused. A node
+// carries its id (__tvId), and its listeners read the id from the node when
+// the event fires: a released node forgets its id, so an event still reaching
+// it (queued, or on a node kept by a script) is dropped instead of going to
+// whichever node got the id next.
 EM_JS(void, tv_dom_init, (), {
   if (Module.tvNodes) return;
   Module.tvNodes = [null];
@@ -20,8 +24,56 @@ EM_JS(void, tv_dom_init, (), {
   Module.tvAdd = function(node) {
     var id = Module.tvFree.length ? Module.tvFree.pop() : Module.tvNodes.length;
     Module.tvNodes[id] = node;
+    node.__tvId = id;
     return id;
   };
+  Module.tvTraps = [];
+  Module.tvFocusable = "button:not([disabled]), input:not([disabled]):not([type=hidden]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex]";
+  Module.tvFocusables = function(root) {
+    return Array.prototype.filter.call(root.querySelectorAll(Module.tvFocusable), function(e) {
+      return e.tabIndex >= 0 && (e.offsetParent !== null || e === document.activeElement);
+    });
+  };
+  // Tab and Shift+Tab wrap inside the innermost trap that is in the page.
+  document.addEventListener("keydown", function(ev) {
+    if (ev.key !== "Tab") return;
+    var trap = null;
+    for (var i = Module.tvTraps.length - 1; i >= 0; --i)
+      if (Module.tvTraps[i].isConnected) { trap = Module.tvTraps[i]; break; }
+    if (!trap) return;
+    var all = Module.tvFocusables(trap);
+    if (!all.length) { ev.preventDefault(); return; }
+    var first = all[0], last = all[all.length - 1], now = document.activeElement;
+    var inside = trap.contains(now);
+    if (ev.shiftKey && (!inside || now === first)) { last.focus(); ev.preventDefault(); }
+    else if (!ev.shiftKey && (!inside || now === last)) { first.focus(); ev.preventDefault(); }
+  }, true);
+});
+
+EM_JS(void, tv_focus, (int id), {
+  var n = Module.tvNodes[id];
+  if (n && n.isConnected && n.focus) n.focus();
+});
+
+EM_JS(int, tv_focused, (), {
+  var a = document.activeElement;
+  return a && a.__tvId ? a.__tvId : 0;
+});
+
+EM_JS(void, tv_focus_first, (int id), {
+  var n = Module.tvNodes[id];
+  if (!n || !n.isConnected) return;
+  var all = Module.tvFocusables(n);
+  if (all.length) { all[0].focus(); return; }
+  if (!n.hasAttribute("tabindex")) n.setAttribute("tabindex", "-1");
+  n.focus();
+});
+
+EM_JS(void, tv_trap_focus, (int id, int on), {
+  var n = Module.tvNodes[id];
+  if (!n) return;
+  Module.tvTraps = Module.tvTraps.filter(function(t) { return t !== n; });
+  if (on) Module.tvTraps.push(n);
 });
 
 EM_JS(int, tv_adopt_by_id, (const char* id), {
@@ -76,7 +128,9 @@ EM_JS(void, tv_remove_child, (int parent, int child), {
 });
 
 EM_JS(void, tv_release, (int id), {
-  if (!Module.tvNodes[id]) return;
+  var n = Module.tvNodes[id];
+  if (!n) return;
+  n.__tvId = 0;
   Module.tvNodes[id] = null;
   Module.tvFree.push(id);
 });
@@ -86,7 +140,9 @@ EM_JS(void, tv_release, (int id), {
 EM_JS(void, tv_listen, (int id, int type, const char* name), {
   var always = type === 8 || type === 10 || type === 12;
   Module.tvNodes[id].addEventListener(UTF8ToString(name), function(ev) {
-    var flags = Module.tevaroDispatch(id, type, ev);
+    var current = ev.currentTarget.__tvId;
+    if (!current) return;  // released: the id may already name another node
+    var flags = Module.tevaroDispatch(current, type, ev);
     if (always || (flags & 1)) ev.preventDefault();
     if (flags & 2) ev.stopPropagation();
   });
@@ -115,6 +171,11 @@ int dispatch(int id, int type, emscripten::val ev) {
   e.ctrl = bool_field(ev, "ctrlKey");
   e.alt = bool_field(ev, "altKey");
   e.meta = bool_field(ev, "metaKey");
+  if (e.type == ui::EventType::scroll) {
+    emscripten::val current = ev["currentTarget"];
+    e.scroll_top = current["scrollTop"].as<double>();
+    e.client_height = current["clientHeight"].as<double>();
+  }
   emscripten::val transfer = ev["dataTransfer"];
   const bool has_transfer = !transfer.isUndefined() && !transfer.isNull();
   if (has_transfer && e.type == ui::EventType::drop)
@@ -175,5 +236,10 @@ void WebDom::listen(ui::DomRef element, ui::EventType type) {
 }
 
 void WebDom::set_sink(ui::EventSink* sink) { g_sink = sink; }
+
+void WebDom::focus(ui::DomRef element) { tv_focus(element); }
+ui::DomRef WebDom::focused() const { return static_cast<ui::DomRef>(tv_focused()); }
+void WebDom::focus_first(ui::DomRef container) { tv_focus_first(container); }
+void WebDom::trap_focus(ui::DomRef container, bool on) { tv_trap_focus(container, on ? 1 : 0); }
 
 }  // namespace web

@@ -27,6 +27,10 @@ class WebDom final : public ui::DomBackend {
   void release(ui::DomRef node) override;
   void listen(ui::DomRef element, ui::EventType type) override;
   void set_sink(ui::EventSink* sink) override;
+  void focus(ui::DomRef element) override;
+  ui::DomRef focused() const override;
+  void focus_first(ui::DomRef container) override;
+  void trap_focus(ui::DomRef container, bool on) override;
 };
 
 }  // namespace web

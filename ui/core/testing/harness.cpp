@@ -19,6 +19,11 @@ void Harness::mount(Component& root) {
   settle();
 }
 
+void Harness::unmount() {
+  if (m_app) m_app->unmount();
+  m_owned.reset();
+}
+
 Harness& Harness::settle() {
   for (int round = 0; round < 1000; ++round) {
     std::size_t work = http.deliver();

@@ -54,6 +54,10 @@ class Harness {
   }
   // Mounts a component the test owns (it must outlive the harness's use).
   void mount(Component& root);
+  // Takes the mounted component off the screen and destroys it (when the
+  // harness owns it), as leaving its tab does. Answers still out arrive
+  // later, to nobody.
+  void unmount();
   App& app() { return *m_app; }
 
   // Delivers answers and renders until nothing is left to do.

@@ -193,6 +193,83 @@ void TestDom::release(DomRef id) {
   m_nodes.erase(it);
 }
 
+void TestDom::focus(DomRef id) {
+  // A node that is gone or not in the document cannot take the focus.
+  if (!m_nodes.count(id) || !is_attached(id)) return;
+  DomRef before = m_focused;
+  if (before == id) return;
+  m_focused = id;
+  if (before && m_nodes.count(before)) fire(Element(this, before), Event{EventType::blur});
+  fire(Element(this, id), Event{EventType::focus});
+}
+
+DomRef TestDom::focused() const {
+  if (!m_focused || !m_nodes.count(m_focused) || !is_attached(m_focused)) return 0;
+  return m_focused;
+}
+
+bool TestDom::focusable(DomRef id) const {
+  auto it = m_nodes.find(id);
+  if (it == m_nodes.end() || it->second.tag == "#text") return false;
+  const NodeData& n = it->second;
+  auto attr = [&](std::string_view name) -> const std::string* {
+    for (const auto& [k, v] : n.attrs)
+      if (k == name) return &v;
+    return nullptr;
+  };
+  auto disabled = n.props.find("disabled");
+  if (attr("disabled") ||
+      (disabled != n.props.end() && std::holds_alternative<bool>(disabled->second) &&
+       std::get<bool>(disabled->second)))
+    return false;
+  if (const std::string* tabindex = attr("tabindex")) return *tabindex != "-1";
+  if (n.tag == "button" || n.tag == "select" || n.tag == "textarea") return true;
+  if (n.tag == "input") {
+    const std::string* type = attr("type");
+    return !type || *type != "hidden";
+  }
+  return n.tag == "a" && attr("href");
+}
+
+void TestDom::focus_first(DomRef container) {
+  std::vector<Element> inside;
+  collect(container, inside);
+  for (const Element& e : inside)
+    if (e.id() != container && focusable(e.id())) return focus(e.id());
+  focus(container);
+}
+
+void TestDom::trap_focus(DomRef container, bool on) {
+  m_traps.erase(std::remove(m_traps.begin(), m_traps.end(), container), m_traps.end());
+  if (on) m_traps.push_back(container);
+}
+
+void TestDom::press_tab(bool backwards) {
+  DomRef scope = m_root;
+  for (auto it = m_traps.rbegin(); it != m_traps.rend(); ++it)
+    if (m_nodes.count(*it) && is_attached(*it)) {
+      scope = *it;
+      break;
+    }
+  std::vector<Element> inside;
+  collect(scope, inside);
+  std::vector<DomRef> order;
+  for (const Element& e : inside)
+    if (focusable(e.id())) order.push_back(e.id());
+  if (order.empty()) return;
+  DomRef now = focused();
+  auto at = std::find(order.begin(), order.end(), now);
+  std::size_t next;
+  if (at == order.end())
+    next = backwards ? order.size() - 1 : 0;
+  else if (backwards)
+    next =
+        at == order.begin() ? order.size() - 1 : static_cast<std::size_t>(at - order.begin()) - 1;
+  else
+    next = (static_cast<std::size_t>(at - order.begin()) + 1) % order.size();
+  focus(order[next]);
+}
+
 void TestDom::listen(DomRef id, EventType type) {
   if (!node(id).listeners.insert(type).second)
     throw std::logic_error("test DOM: a second listener for the same element and event");
@@ -393,6 +470,11 @@ void TestDom::click(Element target) {
   if (target && target.is_text()) target = target.parent();
   if (!target) throw std::logic_error("test DOM: click on nothing");
   if (target.disabled()) return;  // a disabled control gets no click
+  for (Element p = target; p; p = p.parent())
+    if (focusable(p.id())) {
+      focus(p.id());
+      break;
+    }
   Element control = target;
   // A click inside a button acts on the button.
   for (Element p = target; p; p = p.parent()) {

@@ -68,6 +68,19 @@ class TestDom final : public DomBackend {
   void release(DomRef node) override;
   void listen(DomRef element, EventType type) override;
   void set_sink(EventSink* sink) override { m_sink = sink; }
+  void focus(DomRef element) override;
+  DomRef focused() const override;
+  void focus_first(DomRef container) override;
+  void trap_focus(DomRef container, bool on) override;
+
+  // ---- focus as a user moves it
+  Element focused_element() { return Element(this, focused()); }
+  // Tab (or Shift+Tab): the next focusable element in document order,
+  // wrapping inside the innermost focus trap, as the browser backend does.
+  void press_tab(bool backwards = false);
+  // Focusable: button, input, select, textarea, a with href, or a tabindex
+  // other than -1; not disabled.
+  bool focusable(DomRef id) const;
 
   // ---- queries (over the nodes attached under root(), in document order)
   std::vector<Element> all();
@@ -137,6 +150,8 @@ class TestDom final : public DomBackend {
   DomRef m_root = 0;
   EventSink* m_sink = nullptr;
   std::size_t m_created = 0;
+  DomRef m_focused = 0;
+  std::vector<DomRef> m_traps;
 };
 
 }  // namespace ui::testing

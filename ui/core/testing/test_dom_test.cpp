@@ -11,37 +11,40 @@ namespace {
 class Form final : public ui::Component {
  public:
   ui::Node view() const override {
-    auto* self = mut(this);
+    auto self = m_self;
     return ui::el("form")
-        .on_submit([self] { ++self->submits; })
+        .on_submit(self.bind([](Form& f) { ++f.submits; }))
         .child(ui::el("label")
                    .text("Назва компанії")
                    .child(ui::el("input")
                               .flag("required", true)
                               .value(name)
-                              .on_input([self](const ui::Event& e) { self->name = e.value; })))
+                              .on_input(self.bind(
+                                  [](Form& f, const ui::Event& e) { f.name = e.value; }))))
         .child(ui::el("label").attr("for", "unit").text("Одиниця виміру"))
         .child(ui::el("select")
                    .id("unit")
                    .value(unit)
-                   .on_change([self](const ui::Event& e) { self->unit = e.value; })
+                   .on_change(self.bind([](Form& f, const ui::Event& e) { f.unit = e.value; }))
                    .child(ui::el("option").attr("value", "м.кв").text("кв. метри (м.кв)"))
                    .child(ui::el("option").attr("value", "кг").text("кілограми (кг)")))
         .child(ui::el("label")
                    .child(ui::el("input")
                               .attr("type", "checkbox")
                               .checked(manual)
-                              .on_change([self](const ui::Event& e) { self->manual = e.checked; }))
+                              .on_change(self.bind(
+                                  [](Form& f, const ui::Event& e) { f.manual = e.checked; })))
                    .text("Ручний курс"))
         .child(ui::el("div")
                    .text("Рулон 1")
                    .attr("draggable", "true")
                    .on_dragstart([](const ui::Event& e) { e.set_drag_data("roll-1"); }))
-        .child(ui::el("div").text("Комірка A").on_drop([self](const ui::Event& e) {
-          self->dropped = e.drag_data;
-        }))
+        .child(ui::el("div").text("Комірка A").on_drop(self.bind([](Form& f, const ui::Event& e) {
+          f.dropped = e.drag_data;
+        })))
         .child(ui::el("button").attr("type", "submit").text("Зберегти запис"));
   }
+  ui::Handle<Form> m_self = handle(this);
   std::string name, unit = "м.кв", dropped;
   bool manual = false;
   int submits = 0;

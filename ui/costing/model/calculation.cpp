@@ -96,14 +96,14 @@ void cost_web_materials(Costing& c, const CostingReference& ref) {
     line.name = chosen->name + " / " + fixed(slot.width / 1000, 3);
     int id = id_number(chosen->id);
     line.price = chosen->price_per_unit.value_or(0);
-    if (const Material* specific = ref.material_named(line.name)) {
+    if (const Material* specific = ref.width_variant(chosen->name, slot.width / 1000)) {
       id = id_number(specific->id);
       if (specific->price_per_unit.value_or(0) > 0) line.price = *specific->price_per_unit;
     }
     line.film = is_film(*chosen);
-    // A film's `thickness` is held as its mass per square metre in kilograms
-    // (0.02 for 20 g/m²), so the quantity is kilograms priced per kilogram.
-    line.quantity = line.film ? area * chosen->thickness.value_or(0) : round_to(area, 2);
+    // A film is weighed (kilograms priced per kilogram) by the chosen record's
+    // thickness and density; the variant only brings its id and price.
+    line.quantity = line.film ? area * chosen->mass_per_square_metre() : round_to(area, 2);
     line.cost = round_to(line.quantity * line.price, 2);
     c.materials_sum += line.cost;
     c.used.push_back({id, line.name, line.quantity, c.total_meters});
@@ -293,12 +293,14 @@ Costing compute(const CalcInputs& in, const CostingReference& ref, const Machine
   return c;
 }
 
-std::string colors_json_of(const CalcInputs& in, const Costing& c) {
+// The stations carry the chosen inks whatever the quantity: the list is what
+// prepress and the press set up, priced or not.
+std::string colors_json_of(const CalcInputs& in, const CostingReference& ref) {
   nlohmann::ordered_json stations = nlohmann::ordered_json::array();
   for (size_t i = 0; i < in.ink_rows.size(); ++i) {
-    const std::string& name = i < c.inks.size() ? c.inks[i].name : std::string(kCalculationInk);
+    const Material* ink = ref.material(in.ink_rows[i].ink_id);
     stations.push_back({{"StationNumber", i + 1},
-                        {"InkName", name},
+                        {"InkName", ink != nullptr ? ink->name : std::string(kCalculationInk)},
                         {"AniloxId", id_number(in.ink_rows[i].anilox_id)},
                         {"ProtocolNumber", ""}});
   }
@@ -351,7 +353,7 @@ CalcOutcome calculate(const CalcInputs& in, const CostingReference& ref,
       in.slitting_on
           ? std::max(0, static_cast<int>(c.slit_setup_min + round_half_up(c.slit_minutes)))
           : 0;
-  r.colors_json = colors_json_of(in, c);
+  r.colors_json = colors_json_of(in, ref);
   r.total_material_cost = c.g_materials;
   r.total_ink_cost = c.g_inks;
   r.total_cliche_cost = c.g_plates;

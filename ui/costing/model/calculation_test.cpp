@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
+#include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/test_examples.hpp"
 
 namespace costing {
@@ -258,7 +260,8 @@ TEST(Calculation, PostPressProfileWithZeroStrokesStaysFinite) {
 
 TEST(Calculation, MissingInkAndAniloxFallBackToNominalValues) {
   auto e = example1();
-  e.ref.materials.push_back({"7", "Cyan", "Фарба", std::nullopt, 1000.0, std::nullopt});
+  e.ref.materials.push_back(
+      {"7", "Cyan", "Фарба", std::nullopt, 1000.0, std::nullopt, "", std::nullopt});
   e.ref.aniloxes.push_back({"3", 400.0, 10.0, ""});
   e.inputs.ink_rows = {{"7", "3", 50}, {"77", "33", 50}, {"", "", 50}, {"", "", 50}};
   auto out = calculate(e.inputs, e.ref, e.machines);
@@ -278,8 +281,8 @@ TEST(Calculation, MissingInkAndAniloxFallBackToNominalValues) {
 
 TEST(Calculation, WidthSpecificRecordGivesItsIdAndPrice) {
   auto e = example1();
-  e.ref.materials.push_back(
-      {"99", " папір напівглянець / 0.205 ", "Самоклейка", 0.205, 30.0, std::nullopt});
+  e.ref.materials.push_back({"99", " папір напівглянець / 0.205 ", "Самоклейка", 0.205, 30.0,
+                             std::nullopt, "", std::nullopt});
   auto out = calculate(e.inputs, e.ref, e.machines);
   ASSERT_TRUE(out);
   EXPECT_EQ(out.result->used_materials[0].material_id, 99);
@@ -288,7 +291,8 @@ TEST(Calculation, WidthSpecificRecordGivesItsIdAndPrice) {
 
 TEST(Calculation, BopetLaminationWidensTheSelfAdhesive) {
   auto e = example1();
-  e.ref.materials.push_back({"50", "BOPET Металізований", "BOPET", std::nullopt, 200.0, 0.015});
+  e.ref.materials.push_back(
+      {"50", "BOPET Металізований", "BOPET", std::nullopt, 200.0, 0.015, "", std::nullopt});
   e.inputs.bopet_id = "50";
   auto out = calculate(e.inputs, e.ref, e.machines);
   ASSERT_TRUE(out);
@@ -332,6 +336,132 @@ TEST(NetCostForQuantity, MatchesTheCalculationAndRefusesBadLayouts) {
   e = example1();
   e.inputs.repeat_id = "";
   EXPECT_EQ(net_cost_for_quantity(e.inputs, e.ref, e.machines, 10000).net_cost, 0);
+}
+
+}  // namespace
+}  // namespace costing
+
+namespace costing {
+namespace {
+
+// Example 2's lamination slot (180 mm x 758 m = 136.44 m²) with films of
+// either family, catalogued in micrometres or (older records) in kg per m².
+TEST(FilmWeight, MicrometresAndOlderKilogramValuesGiveKilograms) {
+  struct Case {
+    const char* what;
+    const char* category;
+    double thickness;
+    std::optional<double> density;
+    double kg;
+  } cases[] = {
+      {"BOPP 20 µm", "BOPP", 20, std::nullopt, 136.44 * 20 * 0.91 / 1000},
+      {"BOPET 20 µm", "BOPET", 20, std::nullopt, 136.44 * 20 * 1.39 / 1000},
+      {"BOPP 0.02 kg/m²", "BOPP", 0.02, std::nullopt, 2.7288},
+      {"BOPET 0.02 kg/m²", "BOPET", 0.02, std::nullopt, 2.7288},
+      {"own density", "BOPP", 20, 0.95, 136.44 * 20 * 0.95 / 1000},
+  };
+  for (const auto& c : cases) {
+    auto e = example2();
+    Material& film = e.ref.materials[1];
+    film.category = c.category;
+    film.thickness = c.thickness;
+    film.density = c.density;
+    auto out = calculate(e.inputs, e.ref, e.machines);
+    ASSERT_TRUE(out) << c.what;
+    const MaterialUse& use = out.result->used_materials[1];
+    EXPECT_NEAR(use.calculated_quantity, c.kg, 1e-9) << c.what;
+    EXPECT_NEAR(out.result->total_material_cost, 3411.00 + round_to(c.kg * 150, 2), 1e-9) << c.what;
+  }
+}
+
+TEST(FilmWeight, ReadsTheDensityFromTheRecord) {
+  auto ref = CostingReference::from_json(
+      Json::array(),
+      Json::parse(
+          R"([{"id":7,"name":"Плівка","category":"BOPP","thickness":20,"density":"0.95"}])"),
+      Json::array(), Json::array());
+  ASSERT_EQ(ref.materials.size(), 1u);
+  EXPECT_NEAR(ref.materials[0].mass_per_square_metre(), 0.019, 1e-12);
+}
+
+// A variant is found by its exact three-decimal name or by the same width
+// written otherwise after the slash; another base or width is not it.
+TEST(WidthVariant, FoundByExactNameOrByItsWidthAsANumber) {
+  struct Case {
+    const char* stored;
+    bool found;
+  } cases[] = {
+      {"Папір Напівглянець / 0.330", true},  {"Папір Напівглянець / 0.33", true},
+      {"папір напівглянець/0,33", true},     {" Папір Напівглянець /0.3300 ", true},
+      {"Папір Напівглянець / 0.335", false}, {"Папір Глянець / 0.33", false},
+      {"Папір Напівглянець / 33", false},    {"Папір Напівглянець / широкий", false},
+  };
+  for (const auto& c : cases) {
+    auto e = example1();
+    e.inputs.label_height = 100;  // 3 x 104 - 4 + 15 = 323 -> web 325; +5 under BOPET = 330
+    e.ref.materials.push_back(
+        {"60", "BOPET Прозорий", "BOPET", std::nullopt, 160.0, 12, "", std::nullopt});
+    e.inputs.bopet_id = "60";
+    e.ref.materials.push_back(
+        {"99", c.stored, "Самоклейка", 0.33, 30.0, std::nullopt, "", std::nullopt});
+    auto out = calculate(e.inputs, e.ref, e.machines);
+    ASSERT_TRUE(out) << c.stored;
+    const MaterialUse& paper = out.result->used_materials[0];
+    EXPECT_EQ(paper.material_name, "Папір Напівглянець / 0.330") << c.stored;
+    EXPECT_EQ(paper.material_id, c.found ? 99 : 12) << c.stored;
+  }
+}
+
+TEST(Stations, CarryTheChosenInksWhateverTheQuantity) {
+  for (int quantity : {0, 10000}) {
+    auto e = example1();
+    e.ref.materials.push_back(
+        {"31", "UV Cyan", "Фарба", std::nullopt, 1200.0, std::nullopt, "", std::nullopt});
+    e.ref.aniloxes.push_back({"4", 300.0, 4.5, ""});
+    e.inputs.ink_rows[0] = {"31", "4", 50};
+    e.inputs.ink_rows[2] = {"404", "", 50};  // no longer listed: the nominal ink
+    e.inputs.quantity = quantity;
+    auto out = calculate(e.inputs, e.ref, e.machines);
+    ASSERT_TRUE(out);
+    Json stations = Json::parse(out.result->colors_json);
+    ASSERT_EQ(stations.size(), 4u) << quantity;
+    EXPECT_EQ(stations[0]["InkName"], "UV Cyan") << quantity;
+    EXPECT_EQ(stations[0]["AniloxId"], 4) << quantity;
+    EXPECT_EQ(stations[1]["InkName"], "Фарба для розрахунку") << quantity;
+    EXPECT_EQ(stations[2]["InkName"], "Фарба для розрахунку") << quantity;
+    EXPECT_EQ(stations[3]["StationNumber"], 4) << quantity;
+  }
+}
+
+TEST(InputRanges, RefuseOutsideAndKeepTheBounds) {
+  struct Case {
+    const char* what;
+    std::function<void(CalcInputs&)> change;
+    const char* key;  // nullptr: accepted
+  } cases[] = {
+      {"defaults", [](CalcInputs&) {}, nullptr},
+      {"quantity at the bound", [](CalcInputs& in) { in.quantity = 100000000; }, nullptr},
+      {"quantity above", [](CalcInputs& in) { in.quantity = 100000001; }, "quantity"},
+      {"label of 0.01 mm", [](CalcInputs& in) { in.label_length = 0.01; }, "lengthRepeat"},
+      {"label not entered", [](CalcInputs& in) { in.label_length = 0; }, nullptr},
+      {"100 000 streams", [](CalcInputs& in) { in.streams = 100000; }, "labelsAcross"},
+      {"labels per roll", [](CalcInputs& in) { in.labels_per_roll = 2000000; }, "labelsPerRoll"},
+      {"station coverage", [](CalcInputs& in) { in.ink_rows[1].coverage = 0; }, "coverage"},
+      {"margin -100", [](CalcInputs& in) { in.margin = -100; }, nullptr},
+      {"margin NaN", [](CalcInputs& in) { in.margin = std::nan(""); }, "marginPercent"},
+  };
+  for (const auto& c : cases) {
+    auto e = example1();
+    c.change(e.inputs);
+    auto refusal = first_range_error(e.inputs);
+    if (c.key == nullptr) {
+      EXPECT_FALSE(refusal) << c.what << ": " << refusal->message;
+    } else {
+      ASSERT_TRUE(refusal) << c.what;
+      EXPECT_EQ(refusal->key, c.key) << c.what;
+    }
+  }
+  EXPECT_EQ(range_message(*input_range("labelsAcross")), "«Струмків»: допустимо від 1 до 100");
 }
 
 }  // namespace

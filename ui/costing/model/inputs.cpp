@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/format.hpp"
 #include "ui/costing/model/text.hpp"
 
 namespace costing {
@@ -42,6 +43,81 @@ int at_least(int value, int minimum) {
 }
 
 }  // namespace
+
+const std::vector<InputRange>& input_ranges() {
+  // Bounds a roll-label plant can run: beyond them a figure is a typing slip,
+  // and some would overflow the label counts.
+  static const std::vector<InputRange> ranges = {
+      {"quantity", "Тираж (шт)", 0, 100000000, true, "шт"},
+      {"colorsCount", "Фарб", 0, 20, true, ""},
+      {"newClichesCount", "Кліше", 0, 50, true, ""},
+      {"labelsPerRoll", "Етикеток в рулоні", 1, 1000000, true, ""},
+      {"tubePrice", "Ціна трубки", 0, 10000, false, "грн"},
+      {"lengthRepeat", "Довж. по рапорту", 0, 1000, false, "мм", true},
+      {"heightFormat", "Висота формату", 0, 1000, false, "мм", true},
+      {"gapRepeat", "Зазор рапорту", 0, 100, false, "мм"},
+      {"gapFormat", "Зазор між струмками", 0, 100, false, "мм"},
+      {"labelsAcross", "Струмків", 1, 100, true, ""},
+      {"orthotecScreenCov", "% Запеч", 1, 100, true, "%"},
+      {"coverage", "% Запеч", 1, 100, true, "%"},
+      {"windingOrientation", "Орієнтація намотки", 1, 10, true, ""},
+      {"marginPercent", "Націнка / Маржа (%)", -100, 10000, false, "%"},
+      {"pricePerLabel", "Ціна 1 шт", 0, 100000, false, "грн"},
+  };
+  return ranges;
+}
+
+const InputRange* input_range(std::string_view key) {
+  for (const auto& r : input_ranges())
+    if (r.key == key) return &r;
+  return nullptr;
+}
+
+std::string range_message(const InputRange& r) {
+  if (r.zero_unset)
+    return "«" + std::string(r.label) + "»: 0 (не вказано) або від 1 до " +
+           ui::fmt_uk(r.max, 0, 3) + " " + std::string(r.unit);
+  std::string text = "«" + std::string(r.label) + "»: допустимо від " + ui::fmt_uk(r.min, 0, 3) +
+                     " до " + ui::fmt_uk(r.max, 0, 3);
+  if (!r.unit.empty()) text += " " + std::string(r.unit);
+  return text;
+}
+
+std::optional<std::string> range_error(const InputRange& r, double value) {
+  // A label of a fraction of a millimetre is no label (and would overflow the counts).
+  bool fits = std::isfinite(value) && value >= r.min && value <= r.max &&
+              !(r.zero_unset && value > 0 && value < 1);
+  if (fits) return std::nullopt;
+  return range_message(r);
+}
+
+std::optional<RangeRefusal> first_range_error(const CalcInputs& in) {
+  const struct {
+    std::string_view key;
+    double value;
+  } values[] = {{"quantity", 1.0 * in.quantity},
+                {"colorsCount", 1.0 * in.colors},
+                {"newClichesCount", 1.0 * in.new_cliches},
+                {"labelsPerRoll", 1.0 * in.labels_per_roll},
+                {"tubePrice", in.tube_price},
+                {"lengthRepeat", in.label_length},
+                {"heightFormat", in.label_height},
+                {"gapRepeat", in.gap_along},
+                {"gapFormat", in.gap_across},
+                {"labelsAcross", 1.0 * in.streams},
+                {"orthotecScreenCov", 1.0 * in.screen_coverage},
+                {"windingOrientation", 1.0 * in.winding},
+                {"marginPercent", in.margin},
+                {"pricePerLabel", in.price_per_label}};
+  for (const auto& v : values) {
+    const InputRange* r = input_range(v.key);
+    if (auto error = range_error(*r, v.value)) return RangeRefusal{std::string(v.key), *error};
+  }
+  for (const auto& row : in.ink_rows)
+    if (auto error = range_error(*input_range("coverage"), row.coverage))
+      return RangeRefusal{"coverage", *error};
+  return std::nullopt;
+}
 
 int colour_limit(std::optional<double> max_colors) {
   return max_colors && *max_colors > 0 ? static_cast<int>(*max_colors) : 10;
@@ -102,7 +178,8 @@ CalcInputs inputs_from_snapshot(const Json& snapshot, StoredZero zero, CalcInput
   // A roll of 0 labels or a free tube cannot be meant: both take their defaults.
   double tube = number_field(snapshot, "tubePrice").value_or(0);
   in.tube_price = tube > 0 ? tube : d.tube_price;
-  int per_roll = static_cast<int>(number_field(snapshot, "labelsPerRoll").value_or(0));
+  double per_roll_stored = number_field(snapshot, "labelsPerRoll").value_or(0);
+  int per_roll = std::fabs(per_roll_stored) < 2e9 ? static_cast<int>(per_roll_stored) : 0;
   in.labels_per_roll = per_roll >= 1 ? per_roll : d.labels_per_roll;
   in.web_width = r.whole("materialWebWidth", d.web_width);
 

@@ -74,6 +74,36 @@ struct CalcInputs {
   PricingMode mode = PricingMode::Margin;
 };
 
+// The range a typed number must lie in. Outside it the value is refused with
+// `range_message` at its field (and by tevaro-quote with exit 2): never wrapped
+// into another number or replaced by a default.
+struct InputRange {
+  std::string_view key;    // snapshot key
+  std::string_view label;  // the field's label
+  double min;
+  double max;
+  bool whole;               // an integer field (a fraction is cut, as typed integers are)
+  std::string_view unit;    // shown after the bounds, may be empty
+  bool zero_unset = false;  // 0 means "not entered"; otherwise from 1 to `max`
+};
+
+// Every ranged input, by snapshot key. Ink-row coverage is under "coverage".
+const std::vector<InputRange>& input_ranges();
+const InputRange* input_range(std::string_view key);
+
+// "«Тираж (шт)»: допустимо від 0 до 100 000 000 шт" (uk-UA digit groups).
+std::string range_message(const InputRange& range);
+
+// The message when `value` lies outside the range (or is not finite); nullopt when it fits.
+std::optional<std::string> range_error(const InputRange& range, double value);
+
+// The first ranged field of the inputs that is out of range: {key, message}.
+struct RangeRefusal {
+  std::string key;
+  std::string message;
+};
+std::optional<RangeRefusal> first_range_error(const CalcInputs& inputs);
+
 // The colour limit of a print profile: its `maxColors`, else 10.
 int colour_limit(std::optional<double> max_colors);
 

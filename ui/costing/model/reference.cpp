@@ -1,7 +1,10 @@
 #include "ui/costing/model/reference.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "common/material_mass.hpp"
+#include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/text.hpp"
 
 namespace costing {
@@ -100,7 +103,14 @@ Material material_from_json(const Json& r) {
   m.width = number_field(r, "width");
   m.price_per_unit = number_field(r, "pricePerUnit");
   m.thickness = number_field(r, "thickness");
+  m.sub_category = text_field(r, "subCategory");
+  m.density = number_field(r, "density");
   return m;
+}
+
+double Material::mass_per_square_metre() const {
+  return common::mass_per_square_metre(thickness, density, name, sub_category, category)
+      .value_or(0);
 }
 
 Anilox anilox_from_json(const Json& r) {
@@ -147,6 +157,41 @@ const Material* CostingReference::material_named(std::string_view name) const {
     // another length are passed over without folding them (lists run to hundreds).
     auto candidate = trim(m.name);
     if (candidate.size() == wanted.size() && lower(candidate) == wanted) return &m;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The width after the last slash of a variant name, in metres; nullopt when the
+// name has no slash or no number after it.
+std::optional<double> variant_width(std::string_view name, std::string_view* base) {
+  auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::string number(trim(name.substr(slash + 1)));
+  for (char& c : number)
+    if (c == ',') c = '.';
+  if (number.empty() || !(number[0] >= '0' && number[0] <= '9')) return std::nullopt;
+  char* end = nullptr;
+  double width = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || !std::isfinite(width)) return std::nullopt;
+  *base = trim(name.substr(0, slash));
+  return width;
+}
+
+}  // namespace
+
+const Material* CostingReference::width_variant(std::string_view base_name, double width_m) const {
+  if (const Material* exact =
+          material_named(std::string(trim(base_name)) + " / " + fixed(width_m, 3)))
+    return exact;
+  std::string wanted = lower(trim(base_name));
+  for (const auto& m : materials) {
+    std::string_view base;
+    auto width = variant_width(m.name, &base);
+    if (width && std::fabs(*width - width_m) < 1e-9 && base.size() == wanted.size() &&
+        lower(base) == wanted)
+      return &m;
   }
   return nullptr;
 }

@@ -64,7 +64,12 @@ struct Material {
   std::string category;
   std::optional<double> width;
   std::optional<double> price_per_unit;
-  std::optional<double> thickness;
+  std::optional<double> thickness;  // µm; below 1 already kg per m²
+  std::string sub_category;
+  std::optional<double> density;  // g/cm³, films only; none: the family's
+
+  // kg per m² by the plant's one rule (common/material_mass.hpp); 0 without a thickness.
+  double mass_per_square_metre() const;
 };
 Material material_from_json(const Json& record);
 
@@ -97,6 +102,10 @@ struct CostingReference {
 
   const Material* material(std::string_view id) const;          // nullptr: not chosen or not found
   const Material* material_named(std::string_view name) const;  // case and blanks ignored
+  // The width-specific record "<base> / <width in m>": by that exact name (3
+  // decimals), else by any record of the same base whose width after the slash
+  // reads as the same number ("/ 0.33", "/0,330"); nullptr when there is none.
+  const Material* width_variant(std::string_view base_name, double width_m) const;
   const Anilox* anilox(std::string_view id) const;
   const Repeat* repeat(std::string_view id) const;
   const MachineProfile* profile(int id) const;

@@ -1,0 +1,314 @@
+#!/usr/bin/env node
+// The plant's figures in one table (./tevaro bench): server load with wrk on
+// plants of 2 000 and 10 000 clients, the web UI's timings in headless
+// Chromium, the sizes of dist/, and the native render and cost-model
+// benchmarks. The table is printed and written into bench/README.md.
+//
+// Needs a Release build in build/bench-native (./tevaro bench makes it) and
+// wrk on PATH. Any bench/*.bench.mjs is run too, against the 10 000-record
+// plant (TEVARO_BENCH_ORIGIN, TEVARO_BENCH_USER, TEVARO_BENCH_PASSWORD in its
+// environment); each line of its stdout that is a JSON object
+// {"name": ..., "value": ..., "unit": ...} becomes a row.
+import { execFile, spawnSync } from "node:child_process";
+import { promisify } from "node:util";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const BUILD = process.env.TEVARO_BENCH_BUILD || path.join(ROOT, "build", "bench-native");
+process.env.TEVARO_SERVER_BIN ||= path.join(BUILD, "server", "tevaro-server");
+const { DIST, launchBrowser, startServer } = await import("../e2e/harness.mjs");
+
+const PASSWORD = "bench-password";
+const USER = "manager";
+const SIZES = [2000, 10000];
+const WRK_SECONDS = Number(process.env.TEVARO_BENCH_SECONDS || 8);
+const UI_RUNS = 7;
+
+export const rows = [];
+const row = (group, name, value, unit, note = "") => {
+  rows.push({ group, name, value, unit, note });
+  console.error(`  ${group} | ${name}: ${value} ${unit} ${note}`);
+};
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+const round = (value, digits = 1) => Number(value.toFixed(digits));
+
+// ---------------------------------------------------------------- the plant
+
+async function logIn(origin) {
+  const answer = await fetch(`${origin}/api/Login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ Username: USER, Password: PASSWORD, ClientVersion: "Web-1.0.0" }),
+  });
+  if (!answer.ok) throw new Error(`login refused: ${answer.status} ${await answer.text()}`);
+  const cookie = answer.headers.get("set-cookie");
+  return cookie.split(";")[0];
+}
+
+const client = (i) => ({
+  name: `ТОВ «Етикетка ${i}»`,
+  clientCode: 100000 + i,
+  contactPerson: `Олена Петренко ${i}`,
+  phone: `+380 44 ${String(1000000 + i).slice(-7)}`,
+  email: `office${i}@example.com`,
+  address: `м. Київ, вул. Друкарська, ${i}`,
+});
+
+// Fills the plant up to `count` clients, 32 requests at a time.
+async function seed(origin, cookie, count) {
+  const have = (await (await fetch(`${origin}/api/Clients`, { headers: { Cookie: cookie } })).json()).length;
+  let next = have;
+  const worker = async () => {
+    while (next < count) {
+      const i = next++;
+      const answer = await fetch(`${origin}/api/Clients`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", Cookie: cookie },
+        body: JSON.stringify(client(i)),
+      });
+      if (!answer.ok) throw new Error(`seeding refused: ${answer.status} ${await answer.text()}`);
+    }
+  };
+  await Promise.all(Array.from({ length: 32 }, worker));
+  const list = await (await fetch(`${origin}/api/Clients`, { headers: { Cookie: cookie } })).json();
+  return list;
+}
+
+// Asynchronous on purpose: the plant's console goes through this process, and
+// a blocked event loop would stop draining it and stall the server.
+async function wrk(url, { cookie, connections, script }) {
+  const args = ["-t4", `-c${connections}`, `-d${WRK_SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`];
+  if (script) args.push("-s", script);
+  args.push(url);
+  const { stdout: out } = await promisify(execFile)("wrk", args, { encoding: "utf8" });
+  const rps = Number(out.match(/Requests\/sec:\s+([\d.]+)/)[1]);
+  const toMs = (text) => {
+    const m = text.match(/^([\d.]+)(us|ms|s|m)$/);
+    if (!m) throw new Error(`wrk ${url}: unreadable latency "${text}"\n${out}`);
+    return Number(m[1]) * { us: 0.001, ms: 1, s: 1000, m: 60000 }[m[2]];
+  };
+  const p50 = toMs(out.match(/50%\s+(\S+)/)[1]);
+  const p99 = toMs(out.match(/99%\s+(\S+)/)[1]);
+  const errors = out.match(/Non-2xx or 3xx responses:\s+(\d+)/);
+  if (errors) throw new Error(`wrk ${url}: ${errors[1]} refused answers\n${out}`);
+  const socket = out.match(/Socket errors:.*/);
+  if (socket) throw new Error(`wrk ${url}: ${socket[0]}\n${out}`);
+  return { rps, p50, p99 };
+}
+
+// Reads first, creates last: the creates grow the plant.
+async function serverLoad(plant, cookie, count, work, between) {
+  const list = await seed(plant.origin, cookie, count);
+  const bytes = Buffer.byteLength(JSON.stringify(list));
+  const one = list[Math.floor(list.length / 2)].id;
+  const post = path.join(work, "create.lua");
+  fs.writeFileSync(
+    post,
+    `wrk.method = "POST"\nwrk.headers["Content-Type"] = "application/json"\nwrk.body = ${JSON.stringify(JSON.stringify(client(0)))}\n`,
+  );
+  const group = `server, ${count} clients`;
+  const cases = [
+    ["GET whole list, 16 connections", `/api/Clients`, 16, null, `${Math.round(bytes / 1024)} KB`],
+    ["GET one record, 64 connections", `/api/Clients/${one}`, 64, null, ""],
+    ["POST create, 16 connections", `/api/Clients`, 16, post, ""],
+  ];
+  for (const [name, route, connections, script, note] of cases) {
+    if (script) await between();
+    const r = await wrk(`${plant.origin}${route}`, { cookie, connections, script });
+    row(group, `${name}: requests`, round(r.rps, 0), "req/s", note);
+    row(group, `${name}: latency p50 / p99`, `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms");
+  }
+}
+
+// ---------------------------------------------------------------- the web UI
+
+// Records, in the page's own clock, when an element first shows and the
+// frame after it has been painted.
+const PAINT_PROBE = `(() => {
+  window.__painted = {};
+  const watch = { login: "#login-user", dashboard: '[data-part="avatar"]' };
+  new MutationObserver(() => {
+    for (const [name, selector] of Object.entries(watch)) {
+      if (window.__painted[name] || !document.querySelector(selector)) continue;
+      window.__painted[name] = -1;
+      requestAnimationFrame(() => setTimeout(() => { window.__painted[name] = performance.now(); }, 0));
+    }
+  }).observe(document, { childList: true, subtree: true });
+})();`;
+
+export async function uiTimings(origin) {
+  const browser = await launchBrowser();
+  const loads = [];
+  const logins = [];
+  let idle = null;
+  try {
+    for (let run = 0; run < UI_RUNS; run++) {
+      // A fresh context: nothing cached, nothing stored.
+      const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+      await context.addInitScript(PAINT_PROBE);
+      const page = await context.newPage();
+      await page.goto(`${origin}/tevaro-web/`);
+      await page.waitForFunction(() => window.__painted.login > 0, null, { timeout: 15000 });
+      loads.push(await page.evaluate(() => window.__painted.login));
+
+      await page.fill("#login-user", USER);
+      await page.fill("#login-password", PASSWORD);
+      const start = await page.evaluate(() => {
+        const t = performance.now();
+        document.getElementById("login-user").form.requestSubmit();
+        return t;
+      });
+      await page.waitForFunction(() => window.__painted.dashboard > 0, null, { timeout: 15000 });
+      logins.push((await page.evaluate(() => window.__painted.dashboard)) - start);
+
+      if (run === UI_RUNS - 1) {
+        // What the logged-in frame costs while nobody touches it (clock, polls).
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Performance.enable");
+        const metric = async () =>
+          (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+        const before = await metric();
+        const seconds = 10;
+        await page.waitForTimeout(seconds * 1000);
+        idle = ((await metric()) - before) / seconds * 100;
+      }
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+  const group = "web UI, headless Chromium";
+  row(group, "cold load to the login form: median / p90", `${round(median(loads), 0)} / ${round(percentile(loads, 90), 0)}`, "ms", `${UI_RUNS} runs`);
+  row(group, "login to a painted dashboard: median / p90", `${round(median(logins), 0)} / ${round(percentile(logins, 90), 0)}`, "ms", `${UI_RUNS} runs`);
+  row(group, "idle main-thread time, logged in", round(idle, 2), "% of a core", "10 s");
+}
+
+// ---------------------------------------------------------------- sizes
+
+function distSizes() {
+  const files = [];
+  const walk = (dir) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const full = path.join(dir, entry.name);
+      if (entry.isDirectory()) walk(full);
+      else files.push(full);
+    }
+  };
+  walk(DIST);
+  const measure = (list) => {
+    let raw = 0, gzip = 0, brotli = 0;
+    for (const file of list) {
+      const bytes = fs.readFileSync(file);
+      raw += bytes.length;
+      gzip += zlib.gzipSync(bytes, { level: 9 }).length;
+      brotli += zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    }
+    return `${round(raw / 1024)} / ${round(gzip / 1024)} / ${round(brotli / 1024)}`;
+  };
+  const code = files.filter((f) => /assets\/index-.*\.(js|wasm)$/.test(f));
+  const group = "dist/ (raw / gzip / brotli)";
+  row(group, "web UI code (script + .wasm)", measure(code), "KB", code.map((f) => path.basename(f)).join(", "));
+  row(group, "everything", measure(files), "KB", `${files.length} files`);
+}
+
+// ---------------------------------------------------------------- native benchmarks
+
+function nativeBenchmarks() {
+  const programs = [
+    ["native render", path.join(BUILD, "bench", "tevaro_bench_render")],
+    ["native cost model", path.join(BUILD, "tools", "quote", "tevaro_bench_costing")],
+  ];
+  for (const [group, program] of programs) {
+    if (!fs.existsSync(program)) {
+      row(group, "not built", "-", "", program);
+      continue;
+    }
+    const out = spawnSync(program, ["--benchmark_format=json", "--benchmark_min_time=0.5"], { encoding: "utf8" });
+    if (out.status !== 0) throw new Error(`${program} failed:\n${out.stderr}`);
+    for (const b of JSON.parse(out.stdout).benchmarks) row(group, b.name, round(b.real_time, 3), b.time_unit);
+  }
+}
+
+// ---------------------------------------------------------------- other benchmark scripts
+
+async function benchScripts(origin) {
+  const scripts = fs.readdirSync(path.join(ROOT, "bench")).filter((f) => f.endsWith(".bench.mjs")).sort();
+  for (const script of scripts) {
+    // Asynchronous, like wrk: the plant's console must keep draining.
+    const out = await promisify(execFile)(process.execPath, [path.join(ROOT, "bench", script)], {
+      encoding: "utf8",
+      maxBuffer: 64 * 1024 * 1024,
+      env: { ...process.env, TEVARO_BENCH_ORIGIN: origin, TEVARO_BENCH_USER: USER, TEVARO_BENCH_PASSWORD: PASSWORD },
+    });
+    for (const line of out.stdout.split("\n")) {
+      try {
+        const r = JSON.parse(line);
+        if (r && r.name !== undefined) row(script, r.name, r.value, r.unit || "", r.note || "");
+      } catch {
+        // not a figure
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the table
+
+function table() {
+  const lines = ["| group | figure | value | unit | note |", "|---|---|---|---|---|"];
+  for (const r of rows) lines.push(`| ${r.group} | ${r.name} | ${r.value} | ${r.unit} | ${r.note} |`);
+  return lines.join("\n");
+}
+
+function writeReadme(text) {
+  const file = path.join(ROOT, "bench", "README.md");
+  const begin = "<!-- latest run: written by ./tevaro bench -->";
+  const end = "<!-- end of the latest run -->";
+  const cpu = os.cpus();
+  const section = `${begin}\n## Latest run: ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC\n\n` +
+    `Machine: ${cpu.length} × ${cpu[0]?.model ?? "CPU"}, load average at the start ${os.loadavg()[0].toFixed(1)}.\n\n${text}\n${end}`;
+  let readme = fs.existsSync(file) ? fs.readFileSync(file, "utf8") : "# Benchmarks\n";
+  readme = readme.includes(begin)
+    ? readme.slice(0, readme.indexOf(begin)) + section + readme.slice(readme.indexOf(end) + end.length)
+    : `${readme.trimEnd()}\n\n${section}\n`;
+  fs.writeFileSync(file, readme);
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-bench-"));
+  try {
+    // Each size on a plant of its own, started fresh.
+    for (const count of SIZES) {
+      const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+      try {
+        const cookie = await logIn(plant.origin);
+        await serverLoad(plant, cookie, count, work, async () => {
+          if (count === SIZES[0]) await uiTimings(plant.origin);
+          else await benchScripts(plant.origin);
+        });
+      } finally {
+        await plant.stop();
+      }
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  distSizes();
+  nativeBenchmarks();
+  const text = table();
+  console.log(text);
+  writeReadme(text);
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) await main();

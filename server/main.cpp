@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <iostream>
@@ -16,6 +17,7 @@ constexpr const char* kUsage =
     "tevaro-server [--listen HOST:PORT] [--db PATH] [--web DIR] [--tls-cert FILE --tls-key FILE]\n"
     "              [--demo] [--2fa-command CMD | --2fa-webhook URL]\n"
     "              [--nbu-url URL] [--nbu-interval SECONDS]\n"
+    "              [--max-connections N] [--max-connections-per-address N]\n"
     "tevaro-server user add NAME --role ROLE [--2fa TARGET] [--db PATH]   (password on stdin)\n"
     "tevaro-server user passwd NAME [--db PATH]                           (password on stdin)\n"
     "tevaro-server user 2fa NAME on TARGET|off [--db PATH]\n"
@@ -37,6 +39,9 @@ int serve(const std::vector<std::string>& args) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Whatever the server writes (the database, its journal, uploads) is its
+  // owner's alone.
+  umask(077);
 
   auto app = tevaro::App::create(*settings);
   if (!app) {

@@ -1,6 +1,7 @@
 #include "server/settings.hpp"
 
 #include <cstdlib>
+#include <tuple>
 
 namespace tevaro {
 
@@ -44,7 +45,9 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   auto from_env = [&](const char* name, std::string& out) {
     if (auto v = env(name)) out = *v;
   };
-  std::string db, web, interval;
+  std::string db, web, interval, max_connections, per_address;
+  from_env("TEVARO_MAX_CONNECTIONS", max_connections);
+  from_env("TEVARO_MAX_CONNECTIONS_PER_ADDRESS", per_address);
   from_env("TEVARO_DB", db);
   from_env("TEVARO_WEB", web);
   from_env("TEVARO_TLS_CERT", s.tls_cert);
@@ -85,6 +88,10 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       ok = value(s.nbu_url);
     else if (a == "--nbu-interval")
       ok = value(interval);
+    else if (a == "--max-connections")
+      ok = value(max_connections);
+    else if (a == "--max-connections-per-address")
+      ok = value(per_address);
     else if (a == "--plant-time-zone")
       ok = value(s.plant_time_zone);
     else
@@ -103,6 +110,19 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       return R::failure("некоректний --nbu-interval: " + interval + " (секунди, не менше 10)");
     }
     s.nbu_interval = std::chrono::seconds(v);
+  }
+  for (auto [text, out, flag] :
+       {std::tuple{&max_connections, &s.limits.max_connections, "--max-connections"},
+        std::tuple{&per_address, &s.limits.max_connections_per_address,
+                   "--max-connections-per-address"}}) {
+    if (text->empty()) continue;
+    char* end = nullptr;
+    long v = std::strtol(text->c_str(), &end, 10);
+    if (!end || *end != '\0' || v < 1 || v > 1000000) {
+      return R::failure(std::string("некоректний ") + flag + ": " + *text +
+                        " (ціле число від 1 до 1000000)");
+    }
+    *out = static_cast<std::size_t>(v);
   }
   if (s.tls_cert.empty() != s.tls_key.empty()) {
     return R::failure("для TLS потрібні обидва параметри: --tls-cert і --tls-key");

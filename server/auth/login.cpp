@@ -18,12 +18,27 @@ http::Response open_session_answer(Gate& gate, http::Request& request, const Use
   return http::json(answer).header("Set-Cookie", session_cookie(request.tls, token, gate.policy));
 }
 
-// Host and port of an origin ("https://erp.local:8443" -> "erp.local:8443").
-std::string authority_of(std::string_view origin) {
-  auto scheme = origin.find("://");
-  if (scheme == std::string_view::npos) return {};
-  std::string_view rest = origin.substr(scheme + 3);
-  return http::ascii_lower(rest.substr(0, rest.find('/')));
+// "host[:port]" in lower case without the scheme's default port.
+std::string normal_authority(std::string_view authority, std::string_view scheme) {
+  std::string out = http::ascii_lower(authority);
+  std::string_view default_port = scheme == "https" ? ":443" : ":80";
+  if (out.size() > default_port.size() &&
+      out.compare(out.size() - default_port.size(), default_port.size(), default_port) == 0) {
+    out.resize(out.size() - default_port.size());
+  }
+  return out;
+}
+
+// Whether a browser's Origin names this server: the scheme the request came
+// in with, and the host and port it was sent to.
+bool same_origin(std::string_view origin, const http::Request& request) {
+  auto sep = origin.find("://");
+  if (sep == std::string_view::npos) return false;
+  std::string scheme = http::ascii_lower(origin.substr(0, sep));
+  std::string_view rest = origin.substr(sep + 3);
+  if (scheme != (request.tls ? "https" : "http")) return false;
+  return normal_authority(rest.substr(0, rest.find('/')), scheme) ==
+         normal_authority(request.header("Host"), scheme);
 }
 
 bool unsafe_method(const std::string& method) {
@@ -139,7 +154,7 @@ std::optional<http::Response> admit(Gate& gate, http::Request& request,
   // send no Origin are not browsers and carry no cookie of a victim.
   if (unsafe_method(request.method)) {
     std::string origin = request.header("Origin");
-    if (!origin.empty() && authority_of(origin) != http::ascii_lower(request.header("Host"))) {
+    if (!origin.empty() && !same_origin(origin, request)) {
       return http::text(403, kCrossSite);
     }
   }

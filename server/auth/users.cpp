@@ -97,12 +97,13 @@ Result<std::int64_t> add_user(store::Tx& tx, const std::string& name, const std:
   if (find_user(tx, clean)) return R::failure("користувач " + clean + " уже існує");
   auto hash = hash_password(password);
   if (!hash) return R::failure(hash.error());
-  tx.run(
+  auto inserted = tx.query(
       "INSERT INTO users (name, name_key, role, password_hash, second_factor, "
-      "second_factor_target, created_at) VALUES (?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)",
+      "second_factor_target, created_at) VALUES (?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP) RETURNING id",
       clean, name_key(clean), http::trim(role), *hash, !second_factor_target.empty(),
       second_factor_target);
-  return tx.last_insert_id();
+  if (!inserted.step()) return R::failure("користувача не додано");
+  return inserted.integer(0);
 }
 
 Result<Done> set_password(store::Tx& tx, const std::string& name, const std::string& password) {

@@ -46,7 +46,9 @@ std::string content_security_policy(std::string_view html) {
     }
     at = close;
   }
-  return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" + hashes +
+  // The UI's bindings layer builds its call wrappers with new Function, so
+  // 'unsafe-eval' stays until the WebAssembly build is linked without it.
+  return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'unsafe-eval'" + hashes +
          "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
          "connect-src 'self'; worker-src 'self'; manifest-src 'self'; frame-src 'self' blob:; "
          "object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'none'";

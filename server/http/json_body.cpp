@@ -24,6 +24,12 @@ const nlohmann::json* find_key(const nlohmann::json& object, std::string_view ke
 }
 
 Result<JsonBody, Response> JsonBody::parse(const Request& request) {
+  // Counted on the text before anything recursive (the normaliser, the
+  // serialiser) can meet the value: no record of the plant nests this deep.
+  if (common::nesting_depth(request.body, kMaxNesting) > kMaxNesting) {
+    return Result<JsonBody, Response>::failure(
+        http::text(400, "Забагато рівнів вкладеності у JSON тіла запиту"));
+  }
   auto value = nlohmann::json::parse(request.body, nullptr, false);
   if (value.is_discarded()) {
     return Result<JsonBody, Response>::failure(http::text(400, "Некоректний JSON у тілі запиту"));

@@ -16,7 +16,10 @@ namespace tevaro::http {
 // in any case.
 class JsonBody {
  public:
-  // 400 with a Ukrainian text when the body is not a JSON object.
+  // Arrays and objects may nest this deep in a body, no deeper.
+  static constexpr int kMaxNesting = 64;
+  // 400 with a Ukrainian text when the body is not a JSON object or nests
+  // deeper than kMaxNesting.
   static Result<JsonBody, Response> parse(const Request& request);
   explicit JsonBody(nlohmann::json value) : m_value(std::move(value)) {}
 

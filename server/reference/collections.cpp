@@ -153,7 +153,7 @@ Collection make_raports() {
   c.path = "/api/Raports";
   c.table = "raports";
   c.fields = {
-      {"z", Kind::Integer, true, "Кількість зубів (z) має бути цілим числом"},
+      {"z", Kind::PositiveInteger, true, "Кількість зубів (z) має бути цілим числом більше нуля"},
       {"repeatLength", Kind::Number, false, "Довжина рапорту має бути числом"},
   };
   c.fill = [](json& record) {

@@ -65,6 +65,10 @@ bool holds_kind(const nlohmann::json& value, Kind kind) {
       return integer_value(value).has_value();
     case Kind::Flag:
       return value.is_boolean();
+    case Kind::PositiveInteger: {
+      auto n = integer_value(value);
+      return n && *n > 0;
+    }
   }
   return false;
 }

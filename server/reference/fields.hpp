@@ -11,11 +11,12 @@ namespace tevaro::reference {
 // text (the directory forms send what was typed); they are checked, not
 // converted, so the record is stored as sent.
 enum class Kind {
-  Text,     // a string (a number is taken as written)
-  Number,   // a number or numeric text, decimal point or comma
-  Integer,  // a whole number or digits
-  Flag,     // true or false
-  RecordId  // an integer id or null: a reference to another record
+  Text,            // a string (a number is taken as written)
+  Number,          // a number or numeric text, decimal point or comma
+  Integer,         // a whole number or digits
+  Flag,            // true or false
+  RecordId,        // an integer id or null: a reference to another record
+  PositiveInteger  // a whole number above zero, or its digits (a count of teeth)
 };
 
 struct Field {

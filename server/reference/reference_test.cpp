@@ -226,7 +226,11 @@ TEST(ReferenceCollections, InvalidRecordsAreRefusedWithTheirReason) {
       {"/api/WorkingDies",
        {{"name", "d"}, {"z", 88}, {"lengthRepeat", 90}, {"heightFormat", 60}},
        "Ширина матеріалу має бути числом"},
-      {"/api/Raports", {{"z", "вісімдесят"}}, "Кількість зубів (z) має бути цілим числом"},
+      {"/api/Raports",
+       {{"z", "вісімдесят"}},
+       "Кількість зубів (z) має бути цілим числом більше нуля"},
+      {"/api/Raports", {{"z", -88}}, "Кількість зубів (z) має бути цілим числом більше нуля"},
+      {"/api/Raports", {{"z", 0}}, "Кількість зубів (z) має бути цілим числом більше нуля"},
   };
   for (const auto& c : cases) {
     auto answer = client.post(c.path, c.body);

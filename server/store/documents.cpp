@@ -34,7 +34,8 @@ DocumentCollection::DocumentCollection(std::string table) : m_table(std::move(ta
   require_identifier(m_table);
   m_list_sql = "SELECT id, doc FROM " + m_table + " ORDER BY id";
   m_get_sql = "SELECT id, doc FROM " + m_table + " WHERE id = ?";
-  m_insert_sql = "INSERT INTO " + m_table + " (doc, updated_at) VALUES (?, CURRENT_TIMESTAMP)";
+  m_insert_sql =
+      "INSERT INTO " + m_table + " (doc, updated_at) VALUES (?, CURRENT_TIMESTAMP) RETURNING id";
   m_update_sql = "UPDATE " + m_table + " SET doc = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?";
   m_delete_sql = "DELETE FROM " + m_table + " WHERE id = ?";
 }
@@ -60,8 +61,10 @@ std::optional<nlohmann::json> DocumentCollection::get(Connection& db, std::int64
 
 nlohmann::json DocumentCollection::create(Connection& db, const nlohmann::json& record) const {
   auto doc = prepare(record);
-  db.run(m_insert_sql, doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  auto id = db.last_insert_id();
+  auto s =
+      db.query(m_insert_sql, doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  if (!s.step()) throw Error("INSERT INTO " + m_table + " answered no id", ErrorKind::other);
+  auto id = s.integer(0);
   doc["id"] = id;
   return doc;
 }

@@ -4,9 +4,24 @@
 
 namespace tevaro::store {
 
-bool Error::is_constraint() const {
-  return (m_code & 0xff) == SQLITE_CONSTRAINT;
+namespace {
+
+ErrorKind kind_of(int code) {
+  switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+      return ErrorKind::constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ErrorKind::busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ErrorKind::corrupt;
+    default:
+      return ErrorKind::other;
+  }
 }
+
+}  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : m_db(db) {
   int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
@@ -23,7 +38,8 @@ Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(othe
 
 void Statement::check(int rc) const {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-  throw Error(std::string("SQLite: ") + sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db));
+  throw Error(std::string("SQLite: ") + sqlite3_errmsg(m_db),
+              kind_of(sqlite3_extended_errcode(m_db)));
 }
 
 void Statement::bind_int(int index, std::int64_t value) {
@@ -44,7 +60,8 @@ bool Statement::step() {
   int rc = sqlite3_step(m_stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw Error(std::string("SQLite: ") + sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db));
+  throw Error(std::string("SQLite: ") + sqlite3_errmsg(m_db),
+              kind_of(sqlite3_extended_errcode(m_db)));
 }
 
 std::int64_t Statement::integer(int column) const {
@@ -71,7 +88,7 @@ Connection::Connection(const std::string& path) {
     std::string message = m_db ? sqlite3_errmsg(m_db) : "cannot open";
     if (m_db) sqlite3_close(m_db);
     m_db = nullptr;
-    throw Error("SQLite: " + message, rc);
+    throw Error("SQLite: " + message, kind_of(rc));
   }
   sqlite3_busy_timeout(m_db, 5000);
   sqlite3_extended_result_codes(m_db, 1);
@@ -90,7 +107,7 @@ void Connection::exec_script(std::string_view sql) {
   if (rc != SQLITE_OK) {
     std::string what = message ? message : sqlite3_errmsg(m_db);
     sqlite3_free(message);
-    throw Error("SQLite: " + what, sqlite3_extended_errcode(m_db));
+    throw Error("SQLite: " + what, kind_of(sqlite3_extended_errcode(m_db)));
   }
 }
 

@@ -15,14 +15,24 @@ namespace tevaro::store {
 // A failed SQL step. Thrown only for faults (a broken database, a constraint
 // the code did not expect); the transaction helpers roll back on it and the
 // HTTP front turns it into a plain 500.
+// What went wrong, in words any database backend can answer.
+enum class ErrorKind {
+  constraint,  // a unique, foreign-key or check constraint refused the change
+  busy,        // another writer held the database past the wait
+  corrupt,     // the file is damaged or not a database
+  nested,      // a transaction was begun inside another one on the same thread
+  other,
+};
+
 class Error : public std::runtime_error {
  public:
-  Error(std::string message, int code) : std::runtime_error(std::move(message)), m_code(code) {}
-  int code() const { return m_code; }
-  bool is_constraint() const;
+  Error(std::string message, ErrorKind kind)
+      : std::runtime_error(std::move(message)), m_kind(kind) {}
+  ErrorKind kind() const { return m_kind; }
+  bool is_constraint() const { return m_kind == ErrorKind::constraint; }
 
  private:
-  int m_code;
+  ErrorKind m_kind;
 };
 
 // One prepared statement. Values go in only as bound parameters.

@@ -1,5 +1,9 @@
 #include "server/store/store.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -8,6 +12,26 @@ namespace tevaro::store {
 Store::~Store() {
   std::lock_guard lock(m_mutex);
   m_connections.clear();
+}
+
+namespace {
+// The store whose transaction this thread is inside, if any.
+thread_local const Store* t_inside = nullptr;
+}  // namespace
+
+void Store::refuse_nested() {
+  if (t_inside == this) {
+    throw Error("вкладена транзакція: читання або запис усередині іншого на тому ж потоці",
+                ErrorKind::nested);
+  }
+}
+
+Store::Inside::Inside(const Store* store) {
+  t_inside = store;
+}
+
+Store::Inside::~Inside() {
+  t_inside = nullptr;
 }
 
 Connection& Store::connection() {
@@ -20,9 +44,26 @@ Connection& Store::connection() {
 Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& path,
                                            const std::vector<Migration>& migrations) {
   using R = Result<std::unique_ptr<Store>>;
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path() && !fs::exists(path.parent_path(), ec)) {
+    // The plant's data and password hashes are its owner's alone, whatever
+    // the umask: a folder made here is 0700, the files 0600.
+    fs::create_directories(path.parent_path(), ec);
+    if (!ec) fs::permissions(path.parent_path(), fs::perms::owner_all, ec);
+  }
   if (ec) return R::failure("не вдалося створити теку " + path.parent_path().string());
+  {
+    // Created empty with 0600 before SQLite opens it; its journal files copy that mode.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return R::failure("не вдалося відкрити базу даних " + path.string());
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    for (const char* suffix : {"-wal", "-shm"}) {
+      auto side = path.string() + suffix;
+      if (fs::exists(side, ec)) ::chmod(side.c_str(), 0600);
+    }
+  }
   std::unique_ptr<Store> store(new Store(path));
   try {
     Connection& c = store->connection();

@@ -53,6 +53,7 @@ class Store {
   }
   template <class F>
   auto write(F&& f) {
+    refuse_nested();
     // Writers of this process queue here, in order, rather than in SQLite's
     // busy handler, which sleeps with growing back-off and lets a waiting
     // writer lose its turn again and again under load. The busy timeout still
@@ -68,8 +69,17 @@ class Store {
  private:
   explicit Store(std::filesystem::path path) : m_path(std::move(path)) {}
 
+  void refuse_nested();
+  // Marks this thread as inside a transaction of this store while it lives.
+  struct Inside {
+    explicit Inside(const Store* store);
+    ~Inside();
+  };
+
   template <class F>
   auto in_transaction(const char* begin, F&& f) {
+    refuse_nested();
+    Inside inside(this);
     Connection& c = connection();
     c.exec_script(begin);
     using R = std::invoke_result_t<F, Connection&>;

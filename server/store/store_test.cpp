@@ -1,6 +1,7 @@
 #include "server/store/store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +96,56 @@ TEST_F(StoreTest, OutsideTextIsBoundNeverExecuted) {
   auto all = store->read([&](Connection& db) { return clients.list(db); });
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0]["name"], hostile);
+}
+
+TEST_F(StoreTest, NestedTransactionIsRefusedInsteadOfDeadlocking) {
+  auto store = open(kClients);
+  DocumentCollection clients("clients");
+  auto nested = [&] {
+    store->write([&](Tx& tx) {
+      clients.create(tx, {{"name", "перший"}});
+      store->write([&](Tx& inner) { clients.create(inner, {{"name", "другий"}}); });
+    });
+  };
+  try {
+    nested();
+    ADD_FAILURE() << "a nested write must throw";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::nested);
+  }
+  EXPECT_THROW(store->read([&](Connection&) { return store->read([](Connection&) { return 1; }); }),
+               Error);
+  // Nothing of the refused transaction stays, and the store still works.
+  EXPECT_TRUE(store->read([&](Connection& db) { return clients.list(db); }).empty());
+  store->write([&](Tx& tx) { clients.create(tx, {{"name", "третій"}}); });
+  EXPECT_EQ(store->read([&](Connection& db) { return clients.list(db); }).size(), 1u);
+}
+
+TEST_F(StoreTest, DatabaseIsTheOwnersAloneWhateverTheUmask) {
+  mode_t old = ::umask(0);
+  auto store = open(kClients);
+  store->write([&](Tx& tx) { DocumentCollection("clients").create(tx, {{"name", "x"}}); });
+  ::umask(old);
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(mode(dir / "sub"), 0700u);
+  EXPECT_EQ(mode(dir / "sub" / "t.db"), 0600u);
+  EXPECT_EQ(mode(dir / "sub" / "t.db-wal"), 0600u);
+}
+
+TEST_F(StoreTest, ConstraintFailureHasItsKind) {
+  auto store = open({{"t", 1, "CREATE TABLE u (name TEXT UNIQUE)"}});
+  store->write([](Tx& tx) { tx.run("INSERT INTO u (name) VALUES ('a')"); });
+  try {
+    store->write([](Tx& tx) { tx.run("INSERT INTO u (name) VALUES ('a')"); });
+    ADD_FAILURE() << "a duplicate must throw";
+  } catch (const Error& e) {
+    EXPECT_TRUE(e.is_constraint());
+    EXPECT_EQ(e.kind(), ErrorKind::constraint);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/numbers.hpp"
 #include "common/keys.hpp"
+#include "common/numbers.hpp"
 #include "ui/core/format.hpp"
 
 namespace ui {

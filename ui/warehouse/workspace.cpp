@@ -2,6 +2,7 @@
 
 #include "common/numbers.hpp"
 #include "ui/core/text.hpp"
+#include "ui/warehouse/locations.hpp"
 
 namespace warehouse {
 
@@ -111,6 +112,7 @@ void Warehouse::step(int index, unsigned seq) {
           break;
         case 5:
           w.m_racks = array_of(r);
+          if (w.m_rack.empty() && !w.m_racks.empty()) w.m_rack = racks_of(w.m_racks).front();
           break;
         case 6:
           w.m_rolls = array_of(r);
@@ -131,6 +133,17 @@ void Warehouse::step(int index, unsigned seq) {
     m_server.get(src.path, std::move(done), wms_headers());
   else
     m_server.get(src.path, std::move(done));
+}
+
+bool Warehouse::told(const frame::Result& r, const char* success, const char* refused_prefix,
+                     const char* network_prefix) {
+  if (r.ok())
+    m_notice.success(success);
+  else if (r.network_failed())
+    m_notice.error(network_prefix + r.message());
+  else
+    m_notice.error(refused_prefix + r.body());
+  return r.ok();
 }
 
 void Warehouse::regroup() {
@@ -285,32 +298,23 @@ void Warehouse::delete_material() {
   std::string question = "Ви впевнені, що хочете видалити матеріал \"" + ui::jtext(*m, "name") +
                          "\" та всю пов'язану історію? Цю дію неможливо скасувати.";
   if (!m_ports.dialogs.confirm(question)) return;
-  m_server.del("/api/Stock/materials/" + std::to_string(ui::jint(*m, "id")),
-               m_self.bind([](Warehouse& x, const frame::Result& r) {
-                 if (r.ok()) {
-                   x.m_notice.success("Матеріал успішно видалено!");
-                   x.m_selected.reset();
-                   x.reload();
-                 } else if (r.network_failed()) {
-                   x.m_notice.error("Помилка мережі: " + r.message());
-                 } else {
-                   x.m_notice.error("Помилка видалення: " + r.body());
-                 }
-                 x.invalidate();
-               }));
+  m_server.del(
+      "/api/Stock/materials/" + std::to_string(ui::jint(*m, "id")),
+      m_self.bind([](Warehouse& x, const frame::Result& r) {
+        if (x.told(r, "Матеріал успішно видалено!", "Помилка видалення: ", "Помилка мережі: ")) {
+          x.m_selected.reset();
+          x.reload();
+        }
+        x.invalidate();
+      }));
 }
 
 void Warehouse::cancel_reserve(std::int64_t order_id) {
   if (!m_ports.dialogs.confirm("Ви впевнені, що хочете зняти резерв для цього замовлення?")) return;
   m_server.send("POST", "/api/CalculatedOrders/" + std::to_string(order_id) + "/cancel-reserve", "",
                 {}, m_self.bind([](Warehouse& x, const frame::Result& r) {
-                  if (r.ok()) {
-                    x.m_notice.success("Резерв успішно знято!");
+                  if (x.told(r, "Резерв успішно знято!", "Помилка: ", "Помилка зв'язку: ")) {
                     x.reload();
-                  } else if (r.network_failed()) {
-                    x.m_notice.error("Помилка зв'язку: " + r.message());
-                  } else {
-                    x.m_notice.error("Помилка: " + r.body());
                   }
                   x.invalidate();
                 }));

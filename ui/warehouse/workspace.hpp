@@ -65,6 +65,10 @@ class Warehouse final : public ui::Component {
   };
 
   void step(int index, unsigned seq);
+  // Tells how a change ended: the success notice, or the refusal or network
+  // failure after its prefix. True for a success.
+  bool told(const frame::Result& r, const char* success, const char* refused_prefix,
+            const char* network_prefix);
   frame::Server::Headers wms_headers() const;
   void regroup();
   void set_search(std::string text);
@@ -92,6 +96,18 @@ class Warehouse final : public ui::Component {
   ui::Node history_view() const;
   ui::Node reservations_dialog() const;
   ui::Node search_box(const char* placeholder) const;
+
+  // The locations and rolls tab (management.cpp).
+  void create_location();
+  void delete_location();
+  void delete_roll();
+  void place_roll();
+  const Json* selected_location() const;
+  ui::Node management_view() const;
+  ui::Node shelf_map() const;
+  ui::Node roll_table() const;
+  ui::Node create_view() const;
+  ui::Node place_view() const;
 
   frame::WorkspacePorts m_ports;
   frame::Server& m_server;
@@ -126,6 +142,23 @@ class Warehouse final : public ui::Component {
   std::optional<History> m_history_dialog;
   bool m_reserve_dialog = false;
   std::optional<Details> m_details;
+
+  struct NewLocation {
+    std::string name;
+    std::string description;
+  };
+  struct Placing {
+    std::string typed;
+    std::vector<std::string> placed;  // "ROLL-… — material", newest first
+    std::string error;
+  };
+  std::string m_rack;
+  std::optional<std::int64_t> m_location;
+  std::optional<std::string> m_roll;
+  std::string m_roll_search;
+  std::optional<NewLocation> m_create;
+  std::optional<Placing> m_placing;
+  widgets::Viewport m_roll_port;
 
   widgets::Viewport m_balance_port;
   widgets::Viewport m_reserved_port{64};

@@ -237,4 +237,55 @@ TEST_F(WarehouseTest, ExpenseJournalLinksOrdersAndMarksHandWriteOffs) {
   EXPECT_NE(t.find("Брак"), std::string::npos);
 }
 
+TEST_F(WarehouseTest, LocationsRefuseDuplicatesAndRollsArePlacedByBarcode) {
+  h.http.answer("GET", "/api/Wms/racks", 200,
+                R"([{"Id":1,"Name":"B-1-1"},{"Id":2,"Name":"A-2-1"},{"Id":3,"Name":"A-1-1"}])");
+  h.http.answer(
+      "GET", "/api/Wms/rolls", 200,
+      R"([{"Id":9,"Barcode":"ROLL-00000000A1","MaterialId":1,"MaterialName":"Папір Напівглянець","MaterialUnit":"м2","MaterialWidth":0.5,"MaterialThickness":0.08,"InitialQuantity":100,"CurrentQuantity":50,"Status":"На складі","RackId":3,"RackName":"A-1-1"}])");
+  open();
+  h.click_text("Управління складом (WMS)");
+  EXPECT_TRUE(h.has_text("Візуальна карта полиць (A)")) << "the first rack in order";
+  std::string map = h.screen_text();
+  EXPECT_LT(map.find("Полиця 2"), map.find("Полиця 1")) << "highest shelf first";
+  EXPECT_TRUE(h.has_text("Рулонів: 1"));
+  EXPECT_TRUE(h.has_text("Вага: 4.0 кг / Довжина: 100 м.п."));
+
+  h.click_text("Додати локацію");
+  h.type_label("Назва локації (напр. D-2-1)", " a-1-1 ");
+  h.submit(h.dom.by_tag("form").back());
+  EXPECT_TRUE(h.has_text("Локація з такою назвою вже існує!"));
+  EXPECT_EQ(h.http.count("POST", "/api/Wms/racks"), 0u);
+  h.http.answer("POST", "/api/Wms/racks", 201, R"({"Id":4,"Name":"A-1-01"})");
+  h.type_label("Назва локації (напр. D-2-1)", "A-1-01");
+  h.submit(h.dom.by_tag("form").back());
+  auto sent = h.http.sent("POST", "/api/Wms/racks");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json()["Name"], "A-1-01");
+  EXPECT_EQ(sent[0].header("X-WMS-Auth").value_or(""), "12345");
+  EXPECT_EQ(sent[0].json()["Barcode"].get<std::string>().rfind("RACK-", 0), 0u);
+  EXPECT_TRUE(h.has_text("Стелаж/локацію успішно створено!"));
+
+  h.click(h.dom.by_attr("data-location", "A-2-1").front());
+  h.click_text("Розмістити рулони");
+  h.http.answer(
+      "PUT", "/api/Wms/rolls/ROLL-00000000A1/rack", 200,
+      R"({"Barcode":"ROLL-00000000A1","MaterialName":"Папір Напівглянець","MaterialId":1,"Status":"На складі","RackId":2,"RackName":"A-2-1","CurrentQuantity":50,"InitialQuantity":100})");
+  h.http.answer("PUT", "/api/Wms/rolls/ROLL-GONE/rack", 409,
+                "Рулон ROLL-GONE списано, його не можна розмістити");
+  h.type_label("Штрихкод рулону", " ROLL-00000000A1 ");
+  h.submit(h.dom.by_tag("form").back());
+  auto put = h.http.sent("PUT", "/api/Wms/rolls/ROLL-00000000A1/rack");
+  ASSERT_EQ(put.size(), 1u);
+  EXPECT_EQ(put[0].json(), (Json{{"RackId", 2}}));
+  EXPECT_EQ(put[0].header("X-WMS-Auth").value_or(""), "12345");
+  EXPECT_TRUE(h.has_text("✓ ROLL-00000000A1 — Папір Напівглянець"));
+  h.type_label("Штрихкод рулону", "ROLL-GONE");
+  h.submit(h.dom.by_tag("form").back());
+  EXPECT_TRUE(h.has_text("Рулон ROLL-GONE списано, його не можна розмістити"));
+  h.click_text("Готово");
+  auto card = h.dom.by_attr("data-location", "A-2-1").front().text();
+  EXPECT_NE(card.find("ROLL-00000000A1"), std::string::npos) << "on the map at once";
+}
+
 }  // namespace

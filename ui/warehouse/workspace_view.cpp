@@ -106,9 +106,10 @@ ui::Node Warehouse::view() const {
     content = reserved_view();
   else if (m_tab == "expenses")
     content = expenses_view();
+  else if (m_tab == "management")
+    content = management_view();
   else
-    content = pending_view(m_tab == "invoices" ? "Видаткові накладні (Приходи)"
-                                               : "Управління складом WMS");
+    content = pending_view("Видаткові накладні (Приходи)");
   ui::Node root =
       ui::el("div")
           .attr("tabindex", "-1")
@@ -134,6 +135,8 @@ ui::Node Warehouse::view() const {
   if (m_write_off) root.child(write_off_view());
   if (m_history_dialog) root.child(history_view());
   if (m_reserve_dialog) root.child(reservations_dialog());
+  if (m_create) root.child(create_view());
+  if (m_placing) root.child(place_view());
   if (m_details) {
     auto close = m_self.bind([](Warehouse& w) {
       w.m_details.reset();

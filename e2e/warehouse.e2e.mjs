@@ -62,11 +62,16 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await page.getByPlaceholder("Шукати за назвою матеріалу чи постачальником...").fill(paper.name);
     const row = page.locator("tbody tr", { hasText: paper.name }).first();
     await row.waitFor();
-    assert.match(await row.textContent(), /7,000/, "the new order's reservation shows");
+    const reservedText = ((paper.reservedQuantity || 0) + 7)
+      .toLocaleString("uk-UA", { minimumFractionDigits: 3, maximumFractionDigits: 3 })
+      .replace(/\s/g, "\u00a0");
+    assert.ok((await row.textContent()).includes(reservedText), "the new order's reservation shows");
+    const dark = await page.evaluate(() => document.documentElement.classList.contains("dark"));
+    await page.evaluate(() => document.documentElement.classList.remove("dark"));
     await page.screenshot({ path: path.join(SHOTS, "warehouse-balances-light.png") });
     await page.evaluate(() => document.documentElement.classList.add("dark"));
     await page.screenshot({ path: path.join(SHOTS, "warehouse-balances-dark.png") });
-    await page.evaluate(() => document.documentElement.classList.remove("dark"));
+    await page.evaluate((on) => document.documentElement.classList.toggle("dark", on), dark);
 
     await row.click();
     await page.getByRole("button", { name: "- Витрата" }).click();
@@ -78,9 +83,11 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await page.getByText("Витрату успішно зареєстровано!").waitFor();
     const after = await material(paper.id);
     assert.ok(Math.abs(after.quantity - (paper.quantity - 3.5)) < 1e-6, `balance ${after.quantity}`);
-    const expected = (paper.quantity - 3.5).toLocaleString("uk-UA", { minimumFractionDigits: 3, maximumFractionDigits: 3 });
-    await pollPage(page, (t) => [...document.querySelectorAll("tbody tr")].some((r) => r.textContent.includes(t)), {
-      arg: expected,
+    await pollPage(page, (q) => {
+      const t = q.toLocaleString("uk-UA", { minimumFractionDigits: 3, maximumFractionDigits: 3 }).replace(/\s/g, "\u00a0");
+      return [...document.querySelectorAll("tbody tr")].some((r) => r.textContent.includes(t));
+    }, {
+      arg: paper.quantity - 3.5,
       what: "the new balance in the table",
     });
 

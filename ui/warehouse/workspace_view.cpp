@@ -167,12 +167,13 @@ ui::Node Warehouse::code_view() const {
         }
         set_access_code(code);
         w.m_code_input.clear();
+        w.m_notice.clear_error();  // a refusal of the old code no longer holds
         w.reload();
       }))
       .child(ui::el("label")
                  .attr("for", "wms-code")
                  .cls("text-slate-500 dark:text-slate-400")
-                 .text(known ? "Код складу введено 🔓" : "Код доступу складу"))
+                 .text(known ? "Код складу введено" : "Код доступу складу"))
       .child(ui::el("input")
                  .id("wms-code")
                  .attr("type", "password")

@@ -69,6 +69,8 @@ Family family() {
           with_code(store, [&store](http::Request& q) { return list_rolls(store, q); }));
     r.add("DELETE", "/api/Wms/rolls/{barcode}",
           with_code(store, [&store](http::Request& q) { return delete_roll(store, q); }));
+    r.add("PUT", "/api/Wms/rolls/{barcode}/rack",
+          with_code(store, [&store](http::Request& q) { return place_roll(store, q); }));
     http::RouteOptions bulk;
     bulk.body_limit = 4u << 20;  // thousands of rolls of one delivery
     r.add(

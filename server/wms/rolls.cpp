@@ -267,6 +267,31 @@ http::Response delete_roll(store::Store& store, http::Request& request) {
   });
 }
 
+http::Response place_roll(store::Store& store, http::Request& request) {
+  std::string barcode = http::trim(request.params["barcode"]);
+  json body = json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) return http::text(400, "Некоректний JSON у тілі запиту");
+  if (!body.is_object()) return http::text(400, "Очікується JSON-об'єкт у тілі запиту");
+  json entry = http::normalise_keys(body);
+  if (!http::find_key(entry, "rackId")) return http::text(400, "Вкажіть локацію рулону");
+  return stock::booking(store, [&](store::Tx& tx) {
+    // A null location takes the roll off its shelf.
+    auto rack = optional_id(entry, "rackId", "Локацію не знайдено");
+    if (rack) {
+      auto s = tx.query("SELECT 1 FROM wms_racks WHERE id = ?", *rack);
+      if (!s.step()) throw Refusal{404, "Локацію не знайдено"};
+    }
+    auto s = tx.query("SELECT status FROM wms_rolls WHERE barcode = ?", barcode);
+    if (!s.step()) throw Refusal{404, "Рулон " + barcode + " не знайдено на складі"};
+    std::string status = s.text(0);
+    if (status == kWrittenOff) {
+      throw Refusal{409, "Рулон " + barcode + " списано, його не можна розмістити"};
+    }
+    tx.run("UPDATE wms_rolls SET rack_id = ? WHERE barcode = ?", rack, barcode);
+    return http::json(*roll_by_barcode(tx, barcode));
+  });
+}
+
 http::Response roll_info(store::Store& store, http::Request& request) {
   std::string barcode = http::trim(request.params["barcode"]);
   return store.read([&](store::Connection& db) {

@@ -40,6 +40,8 @@ std::int64_t take_from_roll(store::Tx& tx, const std::string& barcode, double qu
 http::Response list_rolls(store::Store& store, http::Request& request);
 http::Response create_rolls(store::Store& store, Clock& clock, http::Request& request);
 http::Response delete_roll(store::Store& store, http::Request& request);
+// Puts a roll on a location (RackId; null takes it off); a written-off roll is refused.
+http::Response place_roll(store::Store& store, http::Request& request);
 http::Response roll_info(store::Store& store, http::Request& request);
 
 }  // namespace tevaro::wms

@@ -230,6 +230,56 @@ TEST(WmsRacks, CreateListDeleteAndDuplicates) {
   EXPECT_EQ(with_code(c, "DELETE", "/api/Wms/racks/" + std::to_string(id)).status, 404);
 }
 
+TEST(WmsRolls, PlacedOnALocationByBarcode) {
+  TestServer server;
+  set_code(server, kCode);
+  auto c = server.logged_in_client();
+  auto rack = with_code(c, "POST", "/api/Wms/racks", kCode,
+                        {{"Name", "C-2-1"}, {"Barcode", "RACK-00C0FFEE"}, {"Description", ""}})
+                  .json()["Id"]
+                  .get<std::int64_t>();
+  auto m = new_material(c, "Плівка");
+  json spent = roll(m, 5);
+  spent["CurrentQuantity"] = 0;
+  spent["Status"] = "Списано";
+  auto rolls = c.post("/api/wms/rolls/bulk", json::array({roll(m, 10), spent})).json();
+  std::string code = rolls[0]["Barcode"], gone = rolls[1]["Barcode"];
+  std::string path = "/api/Wms/rolls/" + code + "/rack";
+
+  EXPECT_EQ(with_code(c, "PUT", path, "00000", {{"RackId", rack}}).status, 409) << "code first";
+  auto placed = with_code(c, "PUT", path, kCode, {{"rackId", rack}});
+  ASSERT_EQ(placed.status, 200) << placed.body;
+  EXPECT_EQ(placed.json()["RackName"], "C-2-1");
+  EXPECT_EQ(c.get("/api/wms/info/" + code).json()["RackId"], rack);
+
+  struct Case {
+    std::string path;
+    json body;
+    int status;
+    const char* text;
+  } refused[] = {
+      {"/api/Wms/rolls/ROLL-NOPE/rack",
+       {{"RackId", rack}},
+       404,
+       "Рулон ROLL-NOPE не знайдено на складі"},
+      {"/api/Wms/rolls/" + gone + "/rack", {{"RackId", rack}}, 409, nullptr},
+      {path, {{"RackId", rack + 100}}, 404, "Локацію не знайдено"},
+      {path, json::object(), 400, "Вкажіть локацію рулону"},
+  };
+  for (const auto& r : refused) {
+    auto a = with_code(c, "PUT", r.path, kCode, r.body);
+    EXPECT_EQ(a.status, r.status) << r.path << " " << a.body;
+    if (r.text) {
+      EXPECT_EQ(a.body, r.text);
+    }
+  }
+  EXPECT_EQ(c.get("/api/wms/info/" + code).json()["RackId"], rack) << "refusals change nothing";
+
+  auto off = with_code(c, "PUT", path, kCode, {{"RackId", nullptr}});
+  ASSERT_EQ(off.status, 200);
+  EXPECT_TRUE(off.json()["RackId"].is_null());
+}
+
 TEST(WmsRemoteScan, EachScanIsHandedOutOnceToItsOwnUser) {
   TestServer server;
   auto operator_client = server.logged_in_client("operator");

@@ -12,6 +12,7 @@
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/warehouse/workspace.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
@@ -53,6 +54,7 @@ int main() {
   frame::register_workspace("orders", &orders::make_register_workspace);
   frame::register_workspace("technologist", &prepress::make_technologist_workspace);
   frame::register_workspace("finance", &prepress::make_finance_workspace);
+  frame::register_workspace("wms", &warehouse::make_workspace);
   static web::BrowserOrderSheetPdf order_sheet;
   directories::set_order_sheet_pdf(&order_sheet);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);

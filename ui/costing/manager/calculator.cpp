@@ -59,6 +59,19 @@ void Calculator::set_clients(const Json& list) {
   }
 }
 
+void Calculator::add_client(const Json& r) {
+  if (!r.is_object()) return;
+  m_clients.push_back({std::string(trim(text_field(r, "id"))), text_field(r, "name"),
+                       number_field(r, "clientCode")});
+}
+
+int Calculator::next_client_code() const {
+  double top = 0;
+  for (const auto& c : m_clients)
+    if (c.code && *c.code > top) top = *c.code;
+  return static_cast<int>(top) + 1;
+}
+
 void Calculator::set_raports(const Json& list) {
   m_ref.repeats =
       CostingReference::from_json(Json::array(), Json::array(), Json::array(), list).repeats;
@@ -376,6 +389,20 @@ void Calculator::reset() {
   m_result.reset();
   m_net_cost = 0;
   m_errors.clear();
+}
+
+void Calculator::load(CalcInputs inputs) {
+  m_in = std::move(inputs);
+  m_errors.clear();
+  m_result.reset();
+  m_card = kResultPrompt;
+  m_net_cost = 0;
+  update_die_price();
+  if (m_in.label_length > 0 && m_in.label_height > 0 && m_in.streams > 0 &&
+      m_ref.repeat(m_in.repeat_id)) {
+    calculate_with(m_in.quantity, m_in.margin);
+    m_alert.reset();
+  }
 }
 
 std::optional<DiePicks> Calculator::pick_dies() {

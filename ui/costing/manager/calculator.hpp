@@ -45,6 +45,10 @@ class Calculator {
   void set_profiles(const Json& list);
   void set_nbu_euro_rate(std::optional<double> rate);
   void set_clients(const Json& list);
+  // A client created from costing joins the list.
+  void add_client(const Json& record);
+  // The code a new client is offered: the highest loaded code + 1, else 1.
+  int next_client_code() const;
   void set_raports(const Json& list);
   void set_working_dies(const Json& list);
   void set_calculated_dies(const Json& list);
@@ -97,6 +101,10 @@ class Calculator {
   void calculate();
   // "ОЧИСТИТИ ФОРМУ"
   void reset();
+  // A stored calculation brought back: its inputs replace the current ones
+  // and it is calculated at once when the size, repeat and streams allow it
+  // (no message otherwise).
+  void load(CalcInputs inputs);
   // "Підібрати штамп": nullopt and an alert without a label size.
   std::optional<DiePicks> pick_dies();
   void choose_working_die(const DieMatch& match);

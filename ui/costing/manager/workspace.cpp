@@ -8,7 +8,10 @@
 #include "ui/core/format.hpp"
 #include "ui/core/handle.hpp"
 #include "ui/costing/manager/calculator.hpp"
+#include "ui/costing/manager/desk.hpp"
 #include "ui/costing/manager/loader.hpp"
+#include "ui/costing/manager/orders.hpp"
+#include "ui/costing/manager/stored.hpp"
 #include "ui/costing/manager/winding.hpp"
 #include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/text.hpp"
@@ -23,10 +26,6 @@ namespace {
 using ui::el;
 using ui::Node;
 
-constexpr const char* kNotYet =
-    "Ця дія стане доступною разом із запуском замовлень, чернетками та шаблонами. Розрахунок "
-    "виконано, його показники — у панелі праворуч.";
-
 const std::pair<const char*, const char*> kViews[] = {
     {"calculator", "Новий розрахунок"},
     {"drafts", "Холодні прорахунки"},
@@ -38,6 +37,29 @@ const char* const kModuleTitles[] = {
     "Загальна інформація",  "Матеріал та Друк",          "Друкарські секції (Фарби та Лаки)",
     "Порізка та пакування", "Параметри висічки (штамп)", "Пост-обробка (Orthotec)",
     "Фінансові параметри"};
+
+std::string html_escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 // "1 234,56 грн"
 std::string money(double v) {
@@ -89,7 +111,17 @@ class Manager final : public ui::Component {
       : m_ctx(ctx),
         m_actions(std::move(actions)),
         m_loader(ctx.server, ctx.ports.log, m_calc,
-                 m_self.bind([](Manager& m) { m.invalidate(); })) {
+                 m_self.bind([](Manager& m) { m.invalidate(); })),
+        m_desk(ctx, m_calc,
+               {m_self.bind([](Manager& m) { m.reset(); }),
+                m_self.bind([](Manager& m) { m.invalidate(); }),
+                m_self.bind([](Manager& m, const std::string& v) { m.show(v); })}),
+        m_stored(ctx, m_calc, m_self.bind([](Manager& m) { m.invalidate(); }),
+                 m_self.bind([](Manager& m) {
+                   m.m_typed.clear();
+                   m.m_module = 0;
+                   m.show("calculator");
+                 })) {
     auto stored = ctx.ports.prefs.get(kStartSubtabKey);
     m_view = stored && is_view(*stored) ? *stored : "dashboard";
     ui::Date today = ui::date_of(ctx.ports.clock.local_now());
@@ -98,6 +130,7 @@ class Manager final : public ui::Component {
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", ship.year, ship.month, ship.day);
     m_calc.set_ship_date(iso);
     m_loader.start(today);
+    enter_stored();
   }
 
   Node view() const override {
@@ -105,9 +138,12 @@ class Manager final : public ui::Component {
     if (m_view == "dashboard")
       root.child(dashboard());
     else
-      root.child(view_bar()).child(m_view == "calculator" ? calculator_view() : later_view());
+      root.child(view_bar())
+          .child(m_view == "calculator" ? calculator_view() : m_stored.view(stored_kind()));
     if (m_picks) root.child(picker_dialog());
     if (m_matrix) root.child(matrix_dialog());
+    if (m_card_open && m_desk.last_created()) root.child(card_dialog());
+    if (m_new_client) root.child(new_client_dialog());
     return root;
   }
 
@@ -142,10 +178,7 @@ class Manager final : public ui::Component {
               .cls("text-left p-6 rounded-2xl border border-slate-200 dark:border-slate-700 "
                    "bg-white dark:bg-slate-900 hover:border-blue-500 hover:shadow-md "
                    "transition")
-              .on_click(m_self.bind([id](Manager& m) {
-                m.m_view = id;
-                m.invalidate();
-              }))
+              .on_click(m_self.bind([id](Manager& m) { m.show(id); }))
               .child(el("div")
                          .cls("text-lg font-bold text-slate-900 dark:text-slate-100")
                          .text(kViews[i].second))
@@ -187,22 +220,20 @@ class Manager final : public ui::Component {
                   .text("← Головне меню"));
     Options views;
     for (const auto& [id, label] : kViews) views.emplace_back(id, label);
-    bar.child(widgets::tabs(views, m_view, m_self.bind([](Manager& m, const std::string& id) {
-      m.m_view = id;
-      m.invalidate();
-    })));
+    bar.child(widgets::tabs(views, m_view,
+                            m_self.bind([](Manager& m, const std::string& id) { m.show(id); })));
     return bar;
   }
 
-  Node later_view() const {
-    return card_box("p-8 text-center space-y-2")
-        .child(el("div")
-                   .cls("text-lg font-semibold text-slate-800 dark:text-slate-100")
-                   .text("Розділ готується"))
-        .child(el("p")
-                   .cls("text-slate-500 dark:text-slate-400")
-                   .text("Списки чернеток, повторних замовлень і шаблонів з'являться тут разом із "
-                         "їх збереженням. Новий розрахунок доступний уже зараз."));
+  StoredKind stored_kind() const {
+    return m_view == "drafts"    ? StoredKind::Drafts
+           : m_view == "repeats" ? StoredKind::Repeats
+                                 : StoredKind::Templates;
+  }
+  // The kept lists are asked for again each time their view opens.
+  void enter_stored() {
+    if (m_view == "drafts" || m_view == "repeats" || m_view == "templates")
+      m_stored.enter(stored_kind());
   }
 
   // --- calculator ------------------------------------------------------------------
@@ -218,10 +249,41 @@ class Manager final : public ui::Component {
                   "border-red-200 dark:border-red-800 text-red-700 dark:text-red-300 space-y-1");
       for (const auto& f : m_loader.failures()) failures.child(el("div").text(f));
     }
+    Node pending = ui::none();
+    if (m_desk.split_pending())
+      pending =
+          el("div")
+              .attr("role", "alert")
+              .cls(
+                  "px-4 py-3 rounded-xl border text-sm font-medium bg-amber-50 "
+                  "dark:bg-amber-900/30 border-amber-200 dark:border-amber-800 text-amber-800 "
+                  "dark:text-amber-200 flex flex-wrap items-center gap-3")
+              .child(el("span").cls("flex-1").text(m_desk.split_pending_text()))
+              .child(primary_button("Повторити створення нарядів",
+                                    "bg-amber-600 hover:bg-amber-700",
+                                    m_self.bind([](Manager& m) { m.m_desk.retry_split(); })));
+    Node created = ui::none();
+    if (const auto& last = m_desk.last_created(); last && !m_desk.busy())
+      created =
+          el("div")
+              .attr("role", "status")
+              .cls(
+                  "px-4 py-3 rounded-xl border text-sm font-medium bg-emerald-50 "
+                  "dark:bg-emerald-900/30 border-emerald-200 dark:border-emerald-800 "
+                  "text-emerald-800 dark:text-emerald-200 flex flex-wrap items-center gap-3")
+              .child(el("span").cls("flex-1").text("Запущено в роботу: наряд №" + last->number +
+                                                   " «" + last->order_name + "»"))
+              .child(primary_button("Картка замовлення", "bg-emerald-600 hover:bg-emerald-700",
+                                    m_self.bind([](Manager& m) {
+                                      m.m_card_open = true;
+                                      m.invalidate();
+                                    })));
     return el("div")
         .cls("space-y-4")
         .child(toolbar())
         .child(std::move(failures))
+        .child(std::move(pending))
+        .child(std::move(created))
         .child(el("div")
                    .cls("grid grid-cols-1 xl:grid-cols-3 gap-4 items-start")
                    .child(el("div")
@@ -258,28 +320,52 @@ class Manager final : public ui::Component {
     settle();
   }
   void reset() {
+    m_desk.forget_split();
     m_calc.reset();
     m_typed.clear();
     m_module = 0;
     settle();
   }
-  // The saving actions calculate first; a failed validation stops them.
-  void saving(const std::function<void(const Calculator&, const CalcResult&)>& action) {
+  void show(const std::string& view) {
+    m_view = view;
+    enter_stored();
+    invalidate();
+  }
+  // A launch and a template need a client and an order name, then a
+  // calculation; a failed validation stops them. A handed-in action replaces
+  // the built-in server work.
+  void saving(const std::function<void(const Calculator&, const CalcResult&)>& action,
+              void (OrderDesk::*builtin)(const CalcResult&)) {
+    if (m_desk.busy()) return;
     m_typed.clear();
+    if (!action && (m_calc.inputs().client.empty() || m_calc.inputs().order_name.empty())) {
+      m_ctx.ports.dialogs.alert(kNeedClientAndName);
+      invalidate();
+      return;
+    }
     m_calc.calculate();
     if (auto text = m_calc.take_alert()) {
       m_ctx.ports.dialogs.alert(*text);
-    } else if (m_calc.result()) {
+    } else if (const auto& result = m_calc.result()) {
+      CalcResult copy = *result;
       if (action)
-        action(m_calc, *m_calc.result());
+        action(m_calc, copy);
       else
-        m_ctx.ports.dialogs.alert(kNotYet);
+        (m_desk.*builtin)(copy);
     }
     invalidate();
   }
-  void save_draft() { saving(m_actions.save_draft); }
-  void save_template() { saving(m_actions.save_template); }
-  void launch() { saving(m_actions.launch); }
+  // A draft keeps what was typed as it stands: no calculation first.
+  void save_draft() {
+    m_typed.clear();
+    if (m_actions.save_draft)
+      saving(m_actions.save_draft, nullptr);
+    else
+      m_desk.save_draft();
+    invalidate();
+  }
+  void save_template() { saving(m_actions.save_template, &OrderDesk::save_template); }
+  void launch() { saving(m_actions.launch, &OrderDesk::launch); }
 
   // --- module grid -----------------------------------------------------------------
 
@@ -512,11 +598,19 @@ class Manager final : public ui::Component {
     for (const auto& c : m_calc.clients()) clients.emplace_back(c.name, c.name);
     Options runs = {{"Новий", "Новий"}, {"З виправленням", "З виправленням"}, {"Повтор", "Повтор"}};
     return grid2()
-        .child(choice("Клієнт", "mgr-client", clients, in.client,
-                      m_self.bind([](Manager& m, const std::string& v) {
-                        m.m_calc.set_client(v);
-                        m.invalidate();
-                      })))
+        .child(el("div")
+                   .cls("space-y-1")
+                   .child(choice("Клієнт", "mgr-client", clients, in.client,
+                                 m_self.bind([](Manager& m, const std::string& v) {
+                                   m.m_calc.set_client(v);
+                                   m.invalidate();
+                                 })))
+                   .child(el("button")
+                              .attr("type", "button")
+                              .cls("text-xs font-semibold text-blue-600 dark:text-blue-400 "
+                                   "hover:underline")
+                              .on_click(m_self.bind([](Manager& m) { m.open_new_client(); }))
+                              .text("+ Додати нового")))
         .child(widgets::field("Назва замовлення", "mgr-order-name",
                               el("input")
                                   .id("mgr-order-name")
@@ -1203,12 +1297,156 @@ class Manager final : public ui::Component {
     return widgets::dialog(std::move(d));
   }
 
+  struct NewClient {
+    std::string name, code, error;
+    bool sending = false;
+  };
+  void open_new_client() {
+    m_new_client = NewClient{"", std::to_string(m_calc.next_client_code()), "", false};
+    invalidate();
+  }
+  void create_client() {
+    NewClient& f = *m_new_client;
+    std::string name(trim(f.name));
+    auto code = ui::parse_number(f.code);
+    if (name.empty()) {
+      m_ctx.ports.dialogs.alert("Будь ласка, введіть назву компанії!");
+      return;
+    }
+    if (!code || *code <= 0) {
+      m_ctx.ports.dialogs.alert("Будь ласка, введіть код клієнта!");
+      return;
+    }
+    f.sending = true;
+    f.error.clear();
+    Json body = {{"name", name},        {"clientCode", static_cast<long long>(*code)},
+                 {"contactPerson", ""}, {"phone", ""},
+                 {"email", ""},         {"address", ""},
+                 {"managerId", nullptr}};
+    m_ctx.server.post("/api/Clients", body, m_self.bind([](Manager& m, const frame::Result& r) {
+      if (!m.m_new_client) return;
+      m.m_new_client->sending = false;
+      if (!r.ok()) {
+        m.m_new_client->error =
+            r.network_failed() ? "Помилка мережі: " + r.message() : "Помилка: " + r.body();
+        m.invalidate();
+        return;
+      }
+      m.m_calc.add_client(r.json());
+      m.m_calc.set_client(r.json().value("name", std::string()));
+      m.m_new_client.reset();
+      m.invalidate();
+    }));
+    invalidate();
+  }
+  Node new_client_dialog() const {
+    const NewClient& f = *m_new_client;
+    auto close = m_self.bind([](Manager& m) {
+      m.m_new_client.reset();
+      m.invalidate();
+    });
+    Node body =
+        el("div")
+            .cls("space-y-4")
+            .child(widgets::field("Назва компанії", "mgr-new-client-name",
+                                  el("input")
+                                      .id("mgr-new-client-name")
+                                      .attr("type", "text")
+                                      .attr("placeholder", "наприклад, ТОВ 'Новий Клієнт'")
+                                      .cls(widgets::kInputClasses)
+                                      .value(f.name)
+                                      .on_input(m_self.bind([](Manager& m, const ui::Event& e) {
+                                        m.m_new_client->name = e.value;
+                                      }))))
+            .child(widgets::field("Код клієнта (ID)", "mgr-new-client-code",
+                                  el("input")
+                                      .id("mgr-new-client-code")
+                                      .attr("type", "number")
+                                      .cls(widgets::kInputClasses)
+                                      .value(f.code)
+                                      .on_input(m_self.bind([](Manager& m, const ui::Event& e) {
+                                        m.m_new_client->code = e.value;
+                                      }))))
+            .child(el("div")
+                       .cls("flex justify-end gap-2")
+                       .child(primary_button("Скасувати", "bg-slate-500 hover:bg-slate-600", close))
+                       .child(primary_button(f.sending ? "Створення..." : "Створити",
+                                             "bg-blue-600 hover:bg-blue-700",
+                                             m_self.bind([](Manager& m) {
+                                               if (!m.m_new_client->sending) m.create_client();
+                                             }))));
+    widgets::Dialog d;
+    d.id = "mgr-new-client";
+    d.title = "Створити нового клієнта";
+    d.body = std::move(body);
+    d.error = f.error;
+    d.close = close;
+    return widgets::dialog(std::move(d));
+  }
+
+  // The created order's card: to read, copy, or print on its own page.
+  Node card_dialog() const {
+    const auto& last = *m_desk.last_created();
+    auto close = m_self.bind([](Manager& m) {
+      m.m_card_open = false;
+      m.invalidate();
+    });
+    Node body =
+        el("div")
+            .cls("space-y-4")
+            .child(el("div")
+                       .cls("text-sm text-slate-500 dark:text-slate-400")
+                       .text("Замовлення №" + last.number))
+            .child(el("pre")
+                       .attr("aria-label", "Текст картки")
+                       .cls("whitespace-pre-wrap font-mono text-xs bg-slate-50 dark:bg-slate-800 "
+                            "p-4 rounded-xl max-h-[60vh] overflow-auto")
+                       .text(last.card))
+            .child(el("div")
+                       .cls("flex flex-wrap justify-end gap-2")
+                       .child(primary_button("Копіювати", "bg-slate-600 hover:bg-slate-700",
+                                             m_self.bind([](Manager& m) { m.copy_card(); })))
+                       .child(primary_button("Друкувати", "bg-blue-600 hover:bg-blue-700",
+                                             m_self.bind([](Manager& m) { m.print_card(); })))
+                       .child(primary_button("Закрити", "bg-slate-500 hover:bg-slate-600", close)));
+    widgets::Dialog d;
+    d.id = "mgr-order-card";
+    d.title = "Картка розрахунку: " + last.order_name;
+    d.body = std::move(body);
+    d.close = close;
+    d.width = "max-w-3xl";
+    return widgets::dialog(std::move(d));
+  }
+  void copy_card() {
+    const auto& last = m_desk.last_created();
+    if (!last) return;
+    m_ctx.ports.platform.copy_to_clipboard(last->card, m_self.bind([](Manager& m, bool ok) {
+      m.m_ctx.ports.dialogs.alert(ok ? "Картку скопійовано в буфер обміну!"
+                                     : "Не вдалося скопіювати картку в буфер обміну.");
+    }));
+  }
+  // A page of its own holding only the card, with the browser's print dialog.
+  void print_card() {
+    const auto& last = m_desk.last_created();
+    if (!last) return;
+    std::string html = "<!doctype html><html lang=\"uk\"><head><meta charset=\"utf-8\"><title>" +
+                       html_escape("Наряд №" + last->number) +
+                       "</title></head><body onload=\"print()\"><pre style=\"font:12px monospace;"
+                       "white-space:pre-wrap\">" +
+                       html_escape(last->card) + "</pre></body></html>";
+    m_ctx.ports.platform.open_bytes(ui::Bytes(html.begin(), html.end()), "text/html", 60000);
+  }
+
   frame::Context& m_ctx;
   SavingActions m_actions;
   ui::Handle<Manager> m_self = handle(this);
   Calculator m_calc;
   ListLoader m_loader;
+  OrderDesk m_desk;
+  StoredViews m_stored;
   std::string m_view;
+  bool m_card_open = false;
+  std::optional<NewClient> m_new_client;
   int m_module = 0;
   std::map<std::pair<int, size_t>, std::string> m_typed;  // fields as typed, until left
   std::optional<DiePicks> m_picks;

@@ -105,7 +105,8 @@ TEST_F(ManagerScreen, WorkedExampleOneTypedIntoTheScreen) {
       "5" + kNbsp + "762,00 грн",
       "94,25 грн",
       "274,72 грн",
-      "339 м", "200 / 0 / 0 м",
+      "339 м",
+      "200 / 0 / 0 м",
       "539 м",
       "75 / 0 / 74 хв",
       "1,4398 грн",
@@ -195,7 +196,7 @@ TEST_F(ManagerScreen, RefusedValuesStayAtTheFieldAndMissingInputsAlert) {
   EXPECT_EQ(h.find_label("Фарб").value(), "8") << "the count is set to the limit";
 }
 
-TEST_F(ManagerScreen, SavingButtonsCalculateThenHandOnOrSayNotYet) {
+TEST_F(ManagerScreen, SavingButtonsCalculateThenHandOn) {
   h.http.answer(
       "GET", "/api/Materials", 200,
       R"([{"id":12,"name":"Папір","category":"Самоклейка","width":1,"pricePerUnit":25}])");
@@ -211,9 +212,6 @@ TEST_F(ManagerScreen, SavingButtonsCalculateThenHandOnOrSayNotYet) {
   h.type_label("Довж. по рапорту", "100").type_label("Висота формату", "60");
   h.click_text("ЗАПУСТИТИ В РОБОТУ");
   EXPECT_EQ(launched, 1);
-  h.click_text("ЗБЕРЕГТИ ЧЕРНЕТКУ");
-  ASSERT_FALSE(h.dialogs.alerts.empty());
-  EXPECT_NE(h.dialogs.alerts.back().find("стане доступною"), std::string::npos);
 }
 
 TEST_F(ManagerScreen, MatrixOpensWithEightRunsAndAppliesARow) {

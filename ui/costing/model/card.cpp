@@ -1,5 +1,7 @@
 // The order card: the technical text of an order that every later stage reads,
 // some of it line by line by pattern, so its wording and number forms are fixed.
+#include "ui/costing/model/card.hpp"
+
 #include <cmath>
 
 #include "ui/costing/model/costing_detail.hpp"
@@ -171,13 +173,75 @@ std::string order_card(const Costing& c, const std::vector<std::string>& section
   for (const std::string& section : sections) {
     if (!section.empty()) s += "\n" + section;
   }
-  s += "\n" + kRule + "\n";
-  s += "💵 ЧИСТА СОБІВАРТІСТЬ: " + uk_money(c.net_cost) + " грн\n";
-  s += "📈 Націнка " + fixed(c.margin, 1) + "%: " + uk_money(c.markup) + " грн\n";
-  s += kRule + "\n";
-  s += "🏆 ЦІНА ДЛЯ КЛІЄНТА: " + ui::fmt_uk(c.client_price, 0, 0) + " грн (" +
-       fixed(c.price_per_label, 4) + " грн/шт)";
-  return s;
+  return s + card_closing(c.net_cost, c.margin, c.markup, c.client_price, c.price_per_label);
 }
 
 }  // namespace costing::detail
+
+namespace costing {
+
+std::string card_closing(double net_cost, double margin, double markup, double client_price,
+                         double price_per_label) {
+  using detail::kRule;
+  std::string s = "\n" + kRule + "\n";
+  s += "💵 ЧИСТА СОБІВАРТІСТЬ: " + detail::uk_money(net_cost) + " грн\n";
+  s += "📈 Націнка " + fixed(margin, 1) + "%: " + detail::uk_money(markup) + " грн\n";
+  s += kRule + "\n";
+  s += "🏆 ЦІНА ДЛЯ КЛІЄНТА: " + ui::fmt_uk(client_price, 0, 0) + " грн (" +
+       fixed(price_per_label, 4) + " грн/шт)";
+  return s;
+}
+
+std::string lamination_card(const LaminationCard& c) {
+  using detail::kRule;
+  using detail::money;
+  std::string s = "Склеювання матеріалів для замовлення: " + c.order_name + "\n";
+  s += "➤ Загальний метраж: " + as_is(c.meters) + " пог. м\n\n";
+  s += "💰 ВАРТІСТЬ МАТЕРІАЛІВ\n";
+  s += "➤ Матеріал 1: " + c.material1_name + " / " + c.wide + ": " + fixed(c.material1_area, 2) +
+       " м² = " + money(c.material1_cost) + " грн\n";
+  s += "➤ BOPET: " + c.bopet_name + " / " + c.narrow + ": " + fixed(c.bopet_kg, 2) +
+       " кг = " + money(c.bopet_cost) + " грн\n";
+  s += "▶ Підсумок за матеріали: " + money(c.material1_cost + c.bopet_cost) + " грн\n\n";
+  s += "🎨 ФАРБИ ТА ЛАКИ (ФЛЕКСО)\n";
+  s += "➤ Секція 1 (" + c.glue_name + "): " + fixed(c.glue_kg, 3) + " кг = " + money(c.glue_cost) +
+       " грн\n";
+  s += "▶ Підсумок за фарби (клей): " + money(c.glue_cost) + " грн\n\n";
+  s += "⚡ ЕЛЕКТРОЕНЕРГІЯ (ДРУКАРСЬКА МАШИНА)\n";
+  s += "➤ Час приладки: 30 хв | Час роботи: " + fixed(c.run_minutes, 0) + " хв\n";
+  s += "▶ Підсумок за електроенергію: " + money(c.energy) + " грн\n\n";
+  s += kRule + "\n";
+  s += "💵 ЗАГАЛЬНА ВАРТІСТЬ КОМПОЗИТУ: " + money(c.total) + " грн\n";
+  s += "🏆 ЦІНА КОМПОЗИТУ ЗА м²: " + money(c.per_square_metre) + " грн/м²\n";
+  s += "🏷️ СТВОРЕНИЙ МАТЕРІАЛ: " + c.composite_name + "\n";
+  s += kRule + "\n\n";
+  s += "[ДРУК/СКЛЕЮВАННЯ]\n";
+  s += "[PRODUCED_MATERIAL_ID:" + c.material_id + "]";
+  return s;
+}
+
+std::string split_print_card(const CalcResult& r, const std::vector<RecostedLine>& lines,
+                             const SplitPrices& p) {
+  using detail::money;
+  constexpr std::string_view kMaterials = "💰 ВАРТІСТЬ МАТЕРІАЛІВ\n";
+  const std::string& card = r.calculations_text;
+  size_t at = card.find(kMaterials);
+  std::string s =
+      at == std::string::npos ? std::string(kMaterials) : card.substr(0, at + kMaterials.size());
+  double sum = 0;
+  if (lines.empty()) s += "➤ Основні матеріали не обрано\n";
+  for (const auto& l : lines) {
+    s += std::string(l.composite ? "➤ Композит: " : "➤ Матеріал: ") + l.name + "\n";
+    s += "     " + l.details + " = " + money(l.cost) + " грн\n";
+    sum += l.cost;
+  }
+  if (sum > 0) s += "▶ Підсумок за матеріали: " + money(sum) + " грн\n";
+  for (const std::string* section :
+       {&r.inks_breakdown, &r.cliche_breakdown, &r.die_breakdown, &r.orthotec_breakdown,
+        &r.slitter_breakdown, &r.time_breakdown})
+    if (!section->empty()) s += "\n" + *section;
+  s += card_closing(p.net_cost, r.margin, p.markup, p.client_price, p.price_per_label);
+  return s + "\n\n[АВТОМАТИЧНИЙ РОЗПОДІЛ СУБ-МАТЕРІАЛІВ]";
+}
+
+}  // namespace costing

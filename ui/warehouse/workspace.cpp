@@ -123,6 +123,9 @@ void Warehouse::step(int index, unsigned seq) {
         default:
           break;
       }
+      // The groups and filtered rows point into the lists: rebuilt before
+      // the next frame draws them.
+      w.regroup();
     } else if (r.refused() && (index == 5 || index == 6) && r.status() == 409) {
       // A wrong or missing access code: the server says which.
       w.m_notice.error(r.body().empty() ? "Невірний код доступу складу" : r.body());

@@ -57,7 +57,10 @@ const FONTS = [
 
 describe("dist/", () => {
   assert.ok(fs.existsSync(path.join(DIST, "index.html")), "dist/ is not assembled (./tevaro build)");
-  const files = listDist().sort();
+  const all = listDist().sort();
+  // Precompressed copies (name.gz, name.br) sit beside the files they copy.
+  const variants = all.filter((f) => /\.(gz|br)$/.test(f));
+  const files = all.filter((f) => !/\.(gz|br)$/.test(f));
   const hashed = files.filter((f) => f.startsWith("assets/"));
   const html = read("index.html").toString("utf8");
   const webCodeExpected = fs.existsSync(path.join(ROOT, "ui/web/CMakeLists.txt"));
@@ -80,6 +83,17 @@ describe("dist/", () => {
     ];
     if (webCodeExpected) expectedKinds.push("assets/index-HASH.js", "assets/index-HASH.wasm");
     assert.deepEqual(kinds.sort(), expectedKinds.sort(), hashed.join(", "));
+  });
+
+  it("carries gzip and brotli copies of the larger text files, each the same bytes", async () => {
+    const zlib = await import("node:zlib");
+    const compressible = files.filter((f) => /\.(js|mjs|css|svg|json|webmanifest|ttf|txt)$/.test(f) && read(f).length >= 1024);
+    assert.ok(compressible.length > 0);
+    for (const f of compressible) {
+      assert.ok(zlib.gunzipSync(read(`${f}.gz`)).equals(read(f)), `${f}.gz`);
+      assert.ok(zlib.brotliDecompressSync(read(`${f}.br`)).equals(read(f)), `${f}.br`);
+    }
+    for (const v of variants) assert.ok(files.includes(v.replace(/\.(gz|br)$/, "")), `${v} copies nothing`);
   });
 
   it("names each hashed file by its own content and links it from the shell", () => {

@@ -25,14 +25,18 @@ else host.invoke("open_pdf_from_bytes", { bytes: [37, 80, 68, 70], fileName: ${J
 // A frame with an origin of its own (sandboxed) inside a permitted page: it
 // gets no marker and its direct post to the message channel, with a guessed
 // token, is refused. (Frames of foreign web origins are not even loaded.)
-const FRAME_PAGE = `<!doctype html><meta charset="utf-8"><script>
-const report = (text) => parent.postMessage(text, "*");
-const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tevaro;
-if (window.__TEVARO_HOST__) report("frame-has-marker");
-else if (!channel) report("frame-no-channel");
-else Promise.resolve(channel.postMessage(JSON.stringify({ id: 1, command: "open_pdf_from_bytes",
-    args: { bytes: [1], fileName: "frame" }, token: "guess" })))
-  .then((t) => report("frame-answer:" + t), (e) => report("frame-error:" + e));
+// The frame inherits the page's security policy, which lets inline scripts run
+// only by their hash: its script is written without '&' and '"' so that the
+// text inside srcdoc is byte for byte the script the frame runs.
+const FRAME_PAGE = `<!doctype html><meta charset=utf-8><script>
+const report = (text) => parent.postMessage(text, '*');
+const handlers = window.webkit ? window.webkit.messageHandlers : null;
+const channel = handlers ? handlers.tevaro : null;
+if (window.__TEVARO_HOST__) report('frame-has-marker');
+else if (!channel) report('frame-no-channel');
+else Promise.resolve(channel.postMessage(JSON.stringify({ id: 1, command: 'open_pdf_from_bytes',
+    args: { bytes: [1], fileName: 'frame' }, token: 'guess' })))
+  .then((t) => report('frame-answer:' + t), (e) => report('frame-error:' + e));
 </script>`;
 
 const attr = (text) => text.replace(/&/g, "&amp;").replace(/"/g, "&quot;");
@@ -234,7 +238,9 @@ describe("desktop host", { skip: notBuilt("server", "host") || noDisplay() }, ()
     }
     const files = (dir, prefix = "") => fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
       e.isDirectory() ? files(path.join(dir, e.name), `${prefix}/${e.name}`) : [[`${prefix}/${e.name}`, String(fs.statSync(path.join(dir, e.name)).size)]]);
-    assert.deepEqual(carried.sort(), files(DIST).sort(), "the bundle matches dist/ (rebuild the host after dist/ changes)");
+    // The precompressed copies are for the plant server; the bundle leaves them out.
+    const published = files(DIST).filter(([name]) => !/\.(gz|br)$/.test(name));
+    assert.deepEqual(carried.sort(), published.sort(), "the bundle matches dist/ (rebuild the host after dist/ changes)");
 
     const { home, openerLog } = fresh("carried");
     const title = fs.readFileSync(path.join(DIST, "index.html"), "utf8").match(/<title>([^<]*)</)[1];

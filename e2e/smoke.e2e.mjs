@@ -45,6 +45,30 @@ describe("page shell", { skip: notBuilt("server") }, () => {
     await context.close();
   });
 
+  it("runs under the server's content security policy without a violation", { skip: notBuilt("web UI") }, async () => {
+    const context = await browser.newContext();
+    // Violations are reported as events on the document; record them from the start.
+    await context.addInitScript(() => {
+      window.__cspViolations = [];
+      document.addEventListener("securitypolicyviolation", (e) =>
+        window.__cspViolations.push(`${e.violatedDirective} ${e.blockedURI}`),
+      );
+    });
+    const page = await context.newPage();
+    const console = [];
+    page.on("console", (m) => {
+      if (/Content Security Policy/i.test(m.text())) console.push(m.text());
+    });
+    const answer = await page.goto(shellUrl);
+    const policy = answer.headers()["content-security-policy"] ?? "";
+    assert.match(policy, /frame-ancestors 'none'/, "the shell carries the policy");
+    await page.waitForFunction(() => document.getElementById("root")?.childElementCount > 0, null, { timeout: 15000 });
+    await page.getByPlaceholder("Ім'я...").waitFor({ timeout: 15000 });
+    assert.deepEqual(await page.evaluate(() => window.__cspViolations), [], "violations reported by the page");
+    assert.deepEqual(console, [], "violations reported on the console");
+    await context.close();
+  });
+
   const themeCases = [
     { name: "nothing stored starts dark", stored: null, dark: true },
     { name: "a stored light theme paints light", stored: "light", dark: false },

@@ -1,0 +1,130 @@
+// Launching from the calculator against the real plant server: an order
+// priced and launched gets its number and card; a draft saved and loaded into
+// a fresh calculator gives the same price; a laminated order becomes the
+// lamination order and the print order.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { notBuilt, openAs, startServer } from "./harness.mjs";
+
+const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "launch-e2e-password";
+
+describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
+  let server;
+  let browser;
+  let context;
+  let page;
+  const dialogs = [];
+
+  before(async () => {
+    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+    ({ browser, context, page } = await openAs(server, { user: "manager", password: PASSWORD, tab: "manager" }));
+    page.on("dialog", (d) => dialogs.push(d.message()));  // the harness accepts them
+    await page.getByText("Розрахунок собівартості").waitFor({ timeout: 15000 });
+    await page.getByRole("button", { name: /Створити калькуляцію з нуля/ }).click();
+    await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).waitFor();
+  });
+
+  after(async () => {
+    await context?.close();
+    await browser?.close();
+    await server?.stop();
+  });
+
+  const field = (label) => page.getByLabel(label, { exact: true });
+  const openModule = async (title) => {
+    const back = page.getByRole("button", { name: "Назад до всіх модулів" });
+    if (await back.count()) await back.click();
+    await page.getByRole("button", { name: new RegExp(title) }).click();
+  };
+  const lastDialog = async (pattern) => {
+    for (let i = 0; i < 50 && !dialogs.some((d) => pattern.test(d)); i++) await page.waitForTimeout(100);
+    const found = dialogs.filter((d) => pattern.test(d));
+    assert.ok(found.length, `a dialog matching ${pattern}; seen: ${dialogs.join(" | ")}`);
+    return found.at(-1);
+  };
+  const api = async (path) => {
+    const res = await page.request.get(`${server.origin}${path}`);
+    assert.equal(res.status(), 200, await res.text());
+    return res.json();
+  };
+  const price = async () => (await field("Картка замовлення").inputValue()).match(/ЦІНА ДЛЯ КЛІЄНТА: ([\d\u00a0]+) грн/)?.[1];
+
+  const fillOrder = async (name, { bopet = false } = {}) => {
+    await openModule("Загальна інформація");
+    await field("Клієнт").selectOption({ index: 1 });
+    await field("Назва замовлення").fill(name);
+    await openModule("Матеріал та Друк");
+    const materials = await field("Основна самоклейка").locator("option").allTextContents();
+    const paper = materials.findIndex((t) => /Напівглянець/i.test(t));
+    await field("Основна самоклейка").selectOption({ index: paper > 0 ? paper : 1 });
+    await field("Фарб").fill("2");
+    if (bopet) {
+      const films = await field("Ламінація BOPET").locator("option").allTextContents();
+      await field("Ламінація BOPET").selectOption({ index: films.findIndex((t) => /BOPET/.test(t)) });
+    }
+    await openModule("Параметри висічки");
+    await field("Друкарський рапорт").selectOption({ index: 5 });
+    await field("Довж. по рапорту").fill("90");
+    await field("Висота формату").fill("60");
+    await field("Струмків").fill("2");
+  };
+
+  it("launches an order, shows its number and its card", async () => {
+    await fillOrder("Запуск e2e");
+    await page.getByRole("button", { name: "ЗАПУСТИТИ В РОБОТУ" }).click();
+    await lastDialog(/Замовлення запущено у виробництво!/);
+    const strip = page.getByText(/Запущено в роботу: наряд №/);
+    await strip.waitFor();
+    const number = (await strip.textContent()).match(/№(\S+)/)[1];
+    await page.getByRole("button", { name: "Картка замовлення" }).click();
+    const dialog = page.locator('[role="dialog"]');
+    await dialog.getByText("Картка розрахунку: Запуск e2e").waitFor();
+    assert.match(await dialog.textContent(), /🏆 ЦІНА ДЛЯ КЛІЄНТА:/);
+    await page.screenshot({ path: "/tmp/launch-card.png" });
+    await dialog.getByRole("button", { name: "Закрити", exact: true }).last().click();
+
+    const orders = await api("/api/CalculatedOrders");
+    const order = orders.find((o) => o.orderNumber === number);
+    assert.ok(order, `order ${number} is in the register`);
+    assert.equal(order.orderName, "Запуск e2e");
+    assert.ok(JSON.parse(order.materialsJson).length > 0);
+    const repeats = await api("/api/RepeatOrders");
+    assert.ok(repeats.some((r) => r.orderNumber === number), "the repeat record is kept");
+  });
+
+  it("saves a draft and reloads it into a fresh calculator with the same price", async () => {
+    await fillOrder("Чернетка e2e");
+    await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).click();
+    const before = await price();
+    assert.ok(before, "priced");
+    await page.getByRole("button", { name: "ЗБЕРЕГТИ ЧЕРНЕТКУ" }).click();
+    await lastDialog(/Розрахунок збережено в чернетки!/);
+    await page.getByText("Холодні прорахунки (Чернетки)").waitFor();
+    await page.reload();
+    await page.locator('[data-tab="manager"]').click({ timeout: 15000 });
+    await page.getByRole("button", { name: /Чернетки попередніх розрахунків/ }).click({ timeout: 15000 });
+    await page.getByText("Холодні прорахунки (Чернетки)").waitFor();
+    const row = page.locator("tr", { hasText: "Чернетка e2e" });
+    await row.getByRole("button", { name: "Завантажити" }).click();
+    await lastDialog(/Чернетку "Чернетка e2e" завантажено!/);
+    await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).waitFor();
+    assert.equal(await price(), before, "the same price after reloading the draft");
+  });
+
+  it("launches a laminated order as two orders", async () => {
+    await page.getByRole("button", { name: "ОЧИСТИТИ ФОРМУ" }).click();
+    await fillOrder("Метал e2e", { bopet: true });
+    await page.getByRole("button", { name: "ЗАПУСТИТИ В РОБОТУ" }).click();
+    await lastDialog(/Виявлено патерн склеювання/);
+    const done = await lastDialog(/Успішно створено 2 наряди!/);
+    const base = done.match(/Наряд 1: (\S+)\/1/)[1];
+    const orders = await api("/api/CalculatedOrders");
+    const lamination = orders.find((o) => o.orderNumber === `${base}/1`);
+    const print = orders.find((o) => o.orderNumber === `${base}/2`);
+    assert.ok(lamination && print, "both orders exist");
+    assert.equal(lamination.orderName, "Металізація для Метал e2e");
+    assert.match(lamination.orderDetailsText, /\[PRODUCED_MATERIAL_ID:\d+\]/);
+    assert.match(print.orderDetailsText, /➤ Композит: .+ \| .+ \+ BOPET/);
+    await page.screenshot({ path: "/tmp/launch-split.png", fullPage: true });
+  });
+});

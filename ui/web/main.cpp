@@ -12,6 +12,8 @@
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/production/line.hpp"
+#include "ui/production/planning.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/web_dom.hpp"
 
@@ -52,6 +54,8 @@ int main() {
   frame::register_workspace("orders", &orders::make_register_workspace);
   frame::register_workspace("technologist", &prepress::make_technologist_workspace);
   frame::register_workspace("finance", &prepress::make_finance_workspace);
+  frame::register_workspace("head_prod", &production::make_planning_workspace);
+  frame::register_workspace("production", &production::make_line_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

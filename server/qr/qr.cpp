@@ -6,6 +6,7 @@
 #include <qrcodegen.hpp>
 
 #include "server/http/message.hpp"
+#include "server/png.hpp"
 
 namespace tevaro::qr {
 
@@ -34,57 +35,8 @@ std::optional<std::uint32_t> parse_colour(std::string_view s) {
   return v;
 }
 
-std::uint32_t crc32(std::string_view bytes) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xffffffffu;
-  for (unsigned char b : bytes) c = table[(c ^ b) & 0xff] ^ (c >> 8);
-  return c ^ 0xffffffffu;
-}
-
-void put32(std::string& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xff);
-}
-
-void chunk(std::string& png, std::string_view type, std::string_view data) {
-  put32(png, static_cast<std::uint32_t>(data.size()));
-  std::string body(type);
-  body += data;
-  png += body;
-  put32(png, crc32(body));
-}
-
-// zlib stream of stored (uncompressed) blocks: a one-bit image of a few
-// kilobytes needs no compressor.
-std::string zlib_stored(std::string_view raw) {
-  std::string out = "\x78\x01";
-  std::size_t pos = 0;
-  do {
-    std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    bool last = pos + n == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    out += static_cast<char>(n & 0xff);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(~n & 0xff);
-    out += static_cast<char>((~n >> 8) & 0xff);
-    out.append(raw.substr(pos, n));
-    pos += n;
-  } while (pos < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  put32(out, (b << 16) | a);
-  return out;
-}
+using png::chunk;
+using png::put32;
 
 void rgb(std::string& out, std::uint32_t c) {
   out += static_cast<char>((c >> 16) & 0xff);
@@ -96,7 +48,7 @@ struct Layout {
   int scale, left, top;
 };
 
-std::string png(const qrcodegen::QrCode& code, const Request& r, Layout l) {
+std::string png_image(const qrcodegen::QrCode& code, const Request& r, Layout l) {
   // One bit per pixel, palette 0 = background, 1 = module colour.
   int row_bytes = (r.width + 7) / 8;
   std::string raw;
@@ -113,7 +65,7 @@ std::string png(const qrcodegen::QrCode& code, const Request& r, Layout l) {
     }
     raw += row;
   }
-  std::string out = "\x89PNG\r\n\x1a\n";
+  std::string out(png::kSignature);
   std::string header;
   put32(header, static_cast<std::uint32_t>(r.width));
   put32(header, static_cast<std::uint32_t>(r.height));
@@ -123,7 +75,7 @@ std::string png(const qrcodegen::QrCode& code, const Request& r, Layout l) {
   rgb(palette, r.background);
   rgb(palette, r.colour);
   chunk(out, "PLTE", palette);
-  chunk(out, "IDAT", zlib_stored(raw));
+  chunk(out, "IDAT", png::zlib_stored(raw));
   chunk(out, "IEND", "");
   return out;
 }
@@ -216,7 +168,7 @@ std::optional<Image> draw(const Request& r, std::string& error) {
   }
   Layout l{scale, (r.width - modules * scale) / 2, (r.height - modules * scale) / 2};
   if (r.format == "svg") return Image{"image/svg+xml", svg(*code, r, l)};
-  return Image{"image/png", png(*code, r, l)};
+  return Image{"image/png", png_image(*code, r, l)};
 }
 
 Family family() {

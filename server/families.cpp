@@ -1,6 +1,8 @@
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
 #include "server/orders/family.hpp"
+#include "server/portal/portal.hpp"
+#include "server/qr/qr.hpp"
 #include "server/rates/family.hpp"
 #include "server/reference/family.hpp"
 #include "server/stock/family.hpp"
@@ -18,6 +20,8 @@ std::vector<Family> all_families() {
       orders::family(),
       stock::family(),
       wms::family(),
+      qr::family(),
+      portal::family(),
   };
 }
 

@@ -3,62 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "server/png.hpp"
+
 namespace tevaro::orders {
 
-namespace {
-
-std::uint32_t crc32(const std::string& data) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void put32(std::string& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-  put32(png, static_cast<std::uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  png += body;
-  put32(png, crc32(body));
-}
-
-// zlib stream of stored (uncompressed) deflate blocks: small code, and a
-// demo picture of a few dozen kilobytes does not need compression.
-std::string zlib_stored(const std::string& raw) {
-  std::string out = "\x78\x01";
-  std::size_t at = 0;
-  do {
-    std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-    bool last = at + n == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    out += static_cast<char>(n & 0xFF);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(~n & 0xFF);
-    out += static_cast<char>((~n >> 8) & 0xFF);
-    out.append(raw, at, n);
-    at += n;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  put32(out, (b << 16) | a);
-  return out;
-}
-
-}  // namespace
+using png::chunk;
+using png::put32;
+using png::zlib_stored;
 
 std::string demo_label_png(int width, int height, int hue) {
   static const std::array<std::array<unsigned char, 3>, 6> accents = {{{200, 40, 40},

@@ -12,6 +12,8 @@
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/production/line.hpp"
+#include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/order_sheet_pdf.hpp"
@@ -57,6 +59,8 @@ int main() {
   frame::register_workspace("wms", &warehouse::make_workspace);
   static web::BrowserOrderSheetPdf order_sheet;
   directories::set_order_sheet_pdf(&order_sheet);
+  frame::register_workspace("head_prod", &production::make_planning_workspace);
+  frame::register_workspace("production", &production::make_line_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -35,6 +35,9 @@ async function start(db, port) {
   });
   child.stdout.resume();
   child.stderr.resume();
+  // Taken at once: a server that is already gone when someone waits for it
+  // would otherwise leave the wait pending and the drill would end silently.
+  child.exited = new Promise((r) => child.once("exit", r));
   for (let i = 0; i < 200; i++) {
     try {
       const r = await fetch(`http://127.0.0.1:${port}/api/Login`);
@@ -91,12 +94,12 @@ async function main() {
     stop.now = true;
     server.kill("SIGKILL");
     await Promise.allSettled(writers);
-    await new Promise((r) => server.once("exit", r));
+    await server.exited;
 
     const again = await start(db, port);
     const list = await (await fetch(`http://127.0.0.1:${port}/api/Clients`, { headers: { Cookie: await login(port) } })).json();
     again.kill("SIGTERM");
-    await new Promise((r) => again.once("exit", r));
+    await again.exited;
     const stored = new Set(list.map((c) => c.name));
     const missing = acknowledged.filter((name) => !stored.has(name));
     const check = spawnSync("sqlite3", [db, "PRAGMA integrity_check;"], { encoding: "utf8" });
@@ -113,7 +116,16 @@ async function main() {
   console.log(`${ROUNDS} rounds, ${total} acknowledged writes, ${lost} lost, integrity ok`);
 }
 
-main().catch((e) => {
+// A wait that can never end lets the event loop empty; say so instead of
+// leaving with success.
+process.on("beforeExit", () => {
+  if (!finished) {
+    console.error("drill ended before its last round");
+    process.exitCode = 1;
+  }
+});
+let finished = false;
+main().then(() => { finished = true; }).catch((e) => {
   console.error(e);
   process.exit(1);
 });

@@ -6,7 +6,7 @@
 //
 // Usage: node tools/drills/load.mjs [SECONDS per wrk run] (default 15);
 // needs a built build/native/server/tevaro-server and wrk.
-import { spawn, spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
@@ -81,11 +81,18 @@ async function main() {
 
   let ok = true;
   for (const connections of [64, 256]) {
-    const run = spawnSync(
-      "wrk",
-      ["-t4", `-c${connections}`, `-d${SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`, `${base}/api/Clients`],
-      { encoding: "utf8" },
-    );
+    // Asynchronously: the probe runs in this process and must keep asking
+    // while wrk loads the server.
+    const run = await new Promise((resolve) => {
+      const child = spawn(
+        "wrk",
+        ["-t4", `-c${connections}`, `-d${SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`, `${base}/api/Clients`],
+        { stdio: ["ignore", "pipe", "inherit"] },
+      );
+      let stdout = "";
+      child.stdout.on("data", (d) => (stdout += d));
+      child.on("close", () => resolve({ stdout }));
+    });
     const p99 = run.stdout.match(/99%\s+([\d.]+)(us|ms|s)/);
     const rate = run.stdout.match(/Requests\/sec:\s+([\d.]+)/);
     const errors = run.stdout.match(/Non-2xx or 3xx responses: (\d+)|Socket errors: .*/g) || [];

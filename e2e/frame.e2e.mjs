@@ -122,8 +122,8 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
     const measure = () =>
       page.evaluate(() => {
         const header = document.querySelector("header");
-        const box = (part) => {
-          const el = document.querySelector(`[data-part="${part}"]`);
+        const box = (key) => {
+          const el = document.querySelector(`[data-part="${key}"]`);
           const r = el.getBoundingClientRect();
           return { left: r.left, right: r.right, width: r.width, text: el.textContent, visible: el.checkVisibility() };
         };
@@ -132,7 +132,7 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
           overflow: header.scrollWidth - header.clientWidth,
           headerRight: header.getBoundingClientRect().right,
           h1: { tooltip: h1.title, right: h1.getBoundingClientRect().right },
-          parts: Object.fromEntries(["clock", "user-name", "user-role", "rate-badge", "avatar"].map((p) => [p, box(p)])),
+          elements: Object.fromEntries(["clock", "user-name", "user-role", "rate-badge", "avatar"].map((p) => [p, box(p)])),
         };
       });
 
@@ -145,13 +145,13 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
       const m = await measure();
       assert.ok(m.overflow <= 0, `${sidebar}: the header overflows by ${m.overflow} px`);
       assert.equal(m.h1.tooltip, title, `${sidebar}: the full title is the tooltip`);
-      for (const [part, b] of Object.entries(m.parts)) {
-        assert.ok(b.visible && b.width > 0, `${sidebar}: ${part} is not shown`);
-        assert.ok(b.right <= m.headerRight && b.left >= m.h1.right, `${sidebar}: ${part} is cut off or under the title`);
+      for (const [name, b] of Object.entries(m.elements)) {
+        assert.ok(b.visible && b.width > 0, `${sidebar}: ${name} is not shown`);
+        assert.ok(b.right <= m.headerRight && b.left >= m.h1.right, `${sidebar}: ${name} is cut off or under the title`);
       }
-      assert.match(m.parts.clock.text, /^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}$/);
-      assert.equal(m.parts["user-name"].text, "manager");
-      assert.equal(m.parts["user-role"].text, "Менеджер");
+      assert.match(m.elements.clock.text, /^\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}$/);
+      assert.equal(m.elements["user-name"].text, "manager");
+      assert.equal(m.elements["user-role"].text, "Менеджер");
     }
     await context.close();
   });

@@ -111,8 +111,8 @@ CommandError ensure_private_dir(const std::string& dir) {
   if (dir.empty() || dir.front() != '/') return "Тека документів має бути абсолютним шляхом";
   // Missing parents are made 0700 too: nothing on the way is shared by us.
   for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-    std::string part = dir.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno);
+    std::string prefix = dir.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno);
     if (slash == std::string::npos) break;
   }
   int fd = open_dir(dir);

@@ -139,7 +139,7 @@ Response StaticFiles::serve(std::string_view raw_rest, std::string_view accept_e
     std::string_view part = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     if (part.empty()) continue;
-    // Dotfiles (.env, .git) are never part of the UI; "." and ".." with them.
+    // Dotfiles (.env, .git) never belong to the UI; "." and ".." go with them.
     if (part.front() == '.' || part.find('\0') != std::string_view::npos ||
         part.find('\\') != std::string_view::npos || part.find(':') != std::string_view::npos) {
       return not_found;

@@ -31,7 +31,7 @@ bool safe_zone_name(const std::string& zone) {
 bool read_hms(const std::string& t, std::size_t& i, std::int64_t& out) {
   int sign = 1;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) sign = t[i++] == '-' ? -1 : 1;
-  std::int64_t parts[3] = {0, 0, 0};
+  std::int64_t fields[3] = {0, 0, 0};
   for (int p = 0; p < 3; ++p) {
     if (i >= t.size() || !std::isdigit(static_cast<unsigned char>(t[i]))) {
       if (p == 0) return false;
@@ -40,14 +40,14 @@ bool read_hms(const std::string& t, std::size_t& i, std::int64_t& out) {
     std::int64_t v = 0;
     while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
       v = v * 10 + (t[i++] - '0');
-    parts[p] = v;
+    fields[p] = v;
     if (p < 2 && i < t.size() && t[i] == ':') {
       ++i;
     } else {
       break;
     }
   }
-  out = sign * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
+  out = sign * (fields[0] * 3600 + fields[1] * 60 + fields[2]);
   return true;
 }
 

@@ -57,6 +57,7 @@ async function axe(page) {
 const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
 const browser = await launchBrowser();
 const seen = new Set();
+const shot = new Set();
 const report = [];
 try {
   for (const user of USERS) {
@@ -70,13 +71,20 @@ try {
         const tabs = await page.locator("[data-tab]").evaluateAll((els) => els.map((e) => e.getAttribute("data-tab")));
         for (const tab of tabs) {
           if (only && tab !== only) continue;
+          // One picture per workspace, theme and size, and axe once per
+          // workspace and theme: the first user who has the tab.
+          const name = `${tab}-${dark ? "dark" : "light"}-${size.width}`;
+          const key = `${tab}-${dark}`;
+          const wantShot = shots && !shot.has(name);
+          const wantAxe = size === SIZES[0] && !seen.has(key);
+          if (!wantShot && !wantAxe) continue;
           await page.locator(`[data-tab="${tab}"]`).click();
           await settle(page);
-          const name = `${tab}-${user}-${dark ? "dark" : "light"}-${size.width}`;
-          if (shots) await page.screenshot({ path: path.join(outDir, `${name}.png`) });
-          // axe once per workspace and theme (the size changes no rule's outcome much)
-          const key = `${tab}-${dark}`;
-          if (size === SIZES[0] && !seen.has(key)) {
+          if (wantShot) {
+            shot.add(name);
+            await page.screenshot({ path: path.join(outDir, `${name}.png`) });
+          }
+          if (wantAxe) {
             seen.add(key);
             const violations = await axe(page);
             report.push({ tab, user, theme: dark ? "dark" : "light", violations });

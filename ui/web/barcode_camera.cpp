@@ -26,7 +26,6 @@ EM_JS(int, tv_camera_available, (), {
   var media = navigator.mediaDevices;
   return typeof BarcodeDetector !== "undefined" && !!media && typeof media.getUserMedia === "function" ? 1 : 0;
 });
-// clang-format on
 
 // The <video> is drawn by the next frame after the scanner asks, so the
 // stream waits for it a little; detection runs a few times a second.
@@ -84,6 +83,8 @@ EM_JS(void, tv_camera_stop, (), {
   if (state.stream) state.stream.getTracks().forEach(function(t) { t.stop(); });
   Module.tvCamera = null;
 });
+
+// clang-format on
 
 }  // namespace
 

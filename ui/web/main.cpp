@@ -6,6 +6,7 @@
 
 #include "ui/core/component.hpp"
 #include "ui/core/document_opener.hpp"
+#include "ui/completion/dialogs.hpp"
 #include "ui/costing/manager/workspace.hpp"
 #include "ui/directories/workspace.hpp"
 #include "ui/frame/root.hpp"
@@ -15,6 +16,7 @@
 #include "ui/production/line.hpp"
 #include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
+#include "ui/web/barcode_camera.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
@@ -61,6 +63,9 @@ int main() {
   directories::set_order_sheet_pdf(&order_sheet);
   frame::register_workspace("head_prod", &production::make_planning_workspace);
   frame::register_workspace("production", &production::make_line_workspace);
+  completion::register_dialogs();
+  static web::BrowserBarcodeCamera camera;
+  production::set_barcode_camera(&camera);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

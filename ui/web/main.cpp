@@ -12,6 +12,7 @@
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/procurement/workspace.hpp"
 #include "ui/production/line.hpp"
 #include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
@@ -61,6 +62,7 @@ int main() {
   directories::set_order_sheet_pdf(&order_sheet);
   frame::register_workspace("head_prod", &production::make_planning_workspace);
   frame::register_workspace("production", &production::make_line_workspace);
+  frame::register_workspace("procurement", &procurement::make_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -58,7 +58,7 @@ describe("procurement requests, cover from stock and substitutes", { skip: notBu
     await receive(wide.id, 450, 20); // 1000 running metres
 
     const short = await launch("Мед Е2Е", narrow, 66, 200);
-    await page.getByRole("button", { name: "Оновити" }).click();
+    await page.getByRole("button", { name: "Оновити", exact: true }).click();
     const row = requestRow(short.orderNumber);
     await row.waitFor();
     assert.match(await row.textContent(), /66 м\.кв/);
@@ -71,7 +71,7 @@ describe("procurement requests, cover from stock and substitutes", { skip: notBu
 
     // The 100 m² are claimed now: the next order of the narrow web lacks 330 m², 1000 m.
     const substituted = await launch("Сир Е2Е", narrow, 330 + 34, 1100);
-    await page.getByRole("button", { name: "Оновити" }).click();
+    await page.getByRole("button", { name: "Оновити", exact: true }).click();
     const second = requestRow(substituted.orderNumber);
     await second.waitFor();
     await second.getByText("Сир Е2Е").click();

@@ -68,6 +68,23 @@ void close_for_order(store::Tx& tx, std::int64_t order_id, orders::ReleaseReason
     close(tx, r, status::kCancelled, release_note(reason), when);
 }
 
+void raise_in_turn(store::Tx& tx, const std::vector<std::int64_t>& order_ids,
+                   const std::string& when) {
+  std::map<std::int64_t, double> left;  // balance not yet claimed, by material
+  for (std::int64_t id : order_ids) {
+    auto order = orders::load_order(tx, id);
+    if (!order) continue;
+    for (const auto& [material, held] : stock::order_reservations(tx, id)) {
+      auto it = left.find(material);
+      if (it == left.end()) it = left.emplace(material, balance_of(tx, material)).first;
+      double missing = stock::rounded(held - std::max(0.0, it->second), 3);
+      it->second -= held;
+      if (missing > kShortageEps && !open_request_for(tx, id, material))
+        raise_new(tx, order_info(id, *order), material, missing, when);
+    }
+  }
+}
+
 int cover_from_stock(store::Tx& tx, const std::string& when, const std::string& day_text) {
   auto open = open_requests(tx);
   std::map<std::int64_t, double> available;

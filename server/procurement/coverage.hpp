@@ -11,6 +11,7 @@
 // and stock covers the open requests oldest first while it lasts.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server/orders/hooks.hpp"
 #include "server/store/store.hpp"
@@ -25,6 +26,11 @@ void follow_reservation(store::Tx& tx, std::int64_t order_id, const nlohmann::js
 // When the order stops holding its reservation: its open requests close.
 void close_for_order(store::Tx& tx, std::int64_t order_id, orders::ReleaseReason reason,
                      const std::string& when);
+
+// Raises the requests of orders that already hold reservations as if they
+// had come one after the other in the order given (the demo plant's orders).
+void raise_in_turn(store::Tx& tx, const std::vector<std::int64_t>& order_ids,
+                   const std::string& when);
 
 // "Резерв матеріалів": answers how many open requests stock now covers.
 int cover_from_stock(store::Tx& tx, const std::string& when, const std::string& day_text);

@@ -163,6 +163,20 @@ void plug_into_orders(const std::shared_ptr<Env>& env) {
   });
 }
 
+// The demo orders were seeded before procurement listened to them: the
+// requests of those short of material are raised here, in the order they came.
+void seed_demo(SeedContext& seed) {
+  std::vector<std::int64_t> ids;
+  {
+    auto held = seed.tx.query("SELECT id FROM orders WHERE reserved = 1 ORDER BY id");
+    while (held.step()) ids.push_back(held.integer(0));
+  }
+  char when[32];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02dT08:30:00", seed.today.year, seed.today.month,
+                seed.today.day);
+  raise_in_turn(seed.tx, ids, when);
+}
+
 }  // namespace
 
 Family family() {
@@ -186,6 +200,7 @@ Family family() {
     add("GET", "/api/Procurement/substitutes/{id}", substitutes);
     add("POST", "/api/Procurement/substitute", substitute);
   };
+  f.seed = seed_demo;
   return f;
 }
 

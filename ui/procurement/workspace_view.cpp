@@ -85,7 +85,7 @@ ui::Node Procurement::view() const {
           .cls("relative flex flex-col gap-4 h-full min-h-0")
           .child(header_view())
           .child(ui::el("div")
-                     .cls("fixed top-20 right-6 z-40 max-w-md")
+                     .cls("absolute top-14 right-0 z-40 max-w-md")
                      .child(widgets::banner_view(m_notice)))
           .child(ui::el("input")
                      .attr("type", "search")
@@ -258,7 +258,7 @@ ui::Node Procurement::details_view(const Json& r) const {
 
 ui::Node Procurement::substitution_view() const {
   const Substitution& s = *m_substitution;
-  ui::Node body = ui::el("div").cls("flex flex-col gap-4");
+  ui::Node body = ui::el("div").cls("flex flex-col gap-4 px-6 pb-6 pt-2");
   body.child(ui::el("p")
                  .cls("text-sm text-slate-500")
                  .text("Виділення вільного метражу з ширших рулонів для заміни"));

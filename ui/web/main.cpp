@@ -13,6 +13,7 @@
 #include "ui/frame/workspace.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/procurement/workspace.hpp"
 #include "ui/production/line.hpp"
 #include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
@@ -66,6 +67,7 @@ int main() {
   completion::register_dialogs();
   static web::BrowserBarcodeCamera camera;
   production::set_barcode_camera(&camera);
+  frame::register_workspace("procurement", &procurement::make_workspace);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -1,3 +1,4 @@
+#include "server/analytics/family.hpp"
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
 #include "server/orders/family.hpp"
@@ -22,6 +23,7 @@ std::vector<Family> all_families() {
       wms::family(),
       qr::family(),
       portal::family(),
+      analytics::family(),
   };
 }
 

@@ -53,6 +53,9 @@ const std::vector<std::string_view>& server_written_keys() {
       "printFacts",
       "postFacts",
       "slitFacts",
+      "printStartedBy",
+      "postStartedBy",
+      "slitStartedBy",
       "updatedDate",
   };
   return keys;

@@ -148,5 +148,33 @@ TEST_F(StoreTest, ConstraintFailureHasItsKind) {
   }
 }
 
+TEST_F(StoreTest, ReusedStatementsAnswerTheirOwnParametersEvenInsideTheirOwnLoop) {
+  auto store = open({{"t", 1, "CREATE TABLE n (v INTEGER, label TEXT)"}});
+  store->write([](Tx& tx) {
+    for (int v = 1; v <= 3; ++v)
+      tx.run("INSERT INTO n (v, label) VALUES (?, ?)", v, "n" + std::to_string(v));
+  });
+  const char* by_value = "SELECT label FROM n WHERE v >= ? ORDER BY v";
+  auto seen = store->read([&](Connection& db) {
+    std::vector<std::string> out;
+    auto outer = db.query(by_value, 2);
+    while (outer.step()) {
+      // The same SQL again while the outer one is still stepping.
+      auto inner = db.query(by_value, 3);
+      out.push_back(outer.text(0) + "/" + (inner.step() ? inner.text(0) : "-"));
+    }
+    // Left half-read above: the next use starts from the first row again.
+    auto partial = db.query(by_value, 1);
+    partial.step();
+    return out;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"n2/n3", "n3/n3"}));
+  auto first = store->read([&](Connection& db) {
+    auto s = db.query(by_value, 1);
+    return s.step() ? s.text(0) : "";
+  });
+  EXPECT_EQ(first, "n1");
+}
+
 }  // namespace
 }  // namespace tevaro::store

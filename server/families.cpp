@@ -1,3 +1,4 @@
+#include "server/analytics/family.hpp"
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
 #include "server/orders/family.hpp"
@@ -24,6 +25,7 @@ std::vector<Family> all_families() {
       qr::family(),
       portal::family(),
       procurement::family(),
+      analytics::family(),
   };
 }
 

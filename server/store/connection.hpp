@@ -147,6 +147,9 @@ class Connection {
   // `INSERT ... RETURNING id`, which needs no second question.
   virtual std::int64_t last_insert_id() = 0;
 
+  // True when the database has a table of this name (in the schema in use).
+  virtual bool has_table(std::string_view name) = 0;
+
   virtual void begin(TxMode mode) = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
@@ -176,6 +179,7 @@ class Tx {
   }
   void exec_script(std::string_view sql) { m_c.exec_script(sql); }
   std::int64_t last_insert_id() { return m_c.last_insert_id(); }
+  bool has_table(std::string_view name) { return m_c.has_table(name); }
 
  private:
   Connection& m_c;

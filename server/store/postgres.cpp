@@ -160,6 +160,12 @@ class PostgresConnection final : public Connection {
     return s.step() ? s.integer(0) : 0;
   }
 
+  bool has_table(std::string_view name) override {
+    // Asked on every cached list answer: the name lookup, not a catalogue view.
+    auto s = query("SELECT to_regclass(?) IS NOT NULL", name);
+    return s.step() && s.integer(0) == 1;
+  }
+
   void begin(TxMode mode) override {
     if (PQstatus(m_conn) != CONNECTION_OK) {
       // The server restarted or the network dropped: start afresh, and

@@ -167,6 +167,10 @@ std::int64_t SqliteConnection::last_insert_id() {
   return sqlite3_last_insert_rowid(m_db);
 }
 
+bool SqliteConnection::has_table(std::string_view name) {
+  return query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", name).step();
+}
+
 void SqliteConnection::begin(TxMode mode) {
   // A write takes the write lock at once, so a second writer waits for it
   // instead of failing half way.

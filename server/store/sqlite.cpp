@@ -77,6 +77,19 @@ class SqliteCursor final : public Cursor {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
   }
   std::int64_t changes() const override { return m_changes; }
+  int column_count() const override { return sqlite3_column_count(m_stmt); }
+  ValueKind kind(int column) const override {
+    switch (sqlite3_column_type(m_stmt, column)) {
+      case SQLITE_NULL:
+        return ValueKind::null;
+      case SQLITE_INTEGER:
+        return ValueKind::integer;
+      case SQLITE_FLOAT:
+        return ValueKind::real;
+      default:
+        return ValueKind::text;
+    }
+  }
 
  private:
   void check(int rc) const {

@@ -25,7 +25,9 @@ constexpr const char* kUsage =
     "tevaro-server user list [--db PATH]\n"
     "tevaro-server rates import FILE [--db PATH]\n"
     "tevaro-server supplier add NAME | supplier list [--db PATH]\n"
-    "tevaro-server wms-code set [--db PATH]   (five digits on standard input)\n";
+    "tevaro-server wms-code set [--db PATH]   (five digits on standard input)\n"
+    "tevaro-server migrate --from SQLITE-FILE --to postgresql://...   (into an empty database)\n"
+    "tevaro-server backup FILE [--db PATH]    (a SQLite plant, safe while it runs)\n";
 
 int serve(const std::vector<std::string>& args) {
   auto settings = tevaro::parse_settings(args, tevaro::process_environment());
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (!args.empty() &&
-      (args[0] == "user" || args[0] == "rates" || args[0] == "supplier" || args[0] == "wms-code")) {
+  if (!args.empty() && (args[0] == "user" || args[0] == "rates" || args[0] == "supplier" ||
+                        args[0] == "wms-code" || args[0] == "migrate" || args[0] == "backup")) {
     return tevaro::run_command(args, std::cin, std::cout, std::cerr);
   }
   return serve(args);

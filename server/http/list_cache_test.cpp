@@ -154,7 +154,7 @@ TEST(ListCache, NotModifiedOnlyWhileTheListIsUnchanged) {
 
 TEST(ListCache, WritesOfAnotherServerOnTheSameDatabaseAreSeen) {
   TestServer first;
-  TestServer second([&](Settings& s) { s.db = first.dir() / "t.db"; });
+  TestServer second([&](Settings& s) { s.db = first.app().settings().db; });
   first.add_user("olena", "пароль-олени", "Менеджер");
   Client a = first.client();
   Client b = second.client();

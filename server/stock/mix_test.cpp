@@ -113,6 +113,14 @@ TEST(StockMix, AFailedStepBooksNothing) {
 
   // The last step, storing the recipe, fails in the database itself.
   server.app().store().write([](store::Tx& tx) {
+    if (tx.backend() == store::Backend::postgresql) {
+      tx.exec_script(
+          "CREATE FUNCTION refuse_recipe() RETURNS trigger LANGUAGE plpgsql AS "
+          "'BEGIN RAISE EXCEPTION ''disk full''; END';"
+          "CREATE TRIGGER refuse_recipes BEFORE INSERT ON stock_recipes "
+          "FOR EACH ROW EXECUTE FUNCTION refuse_recipe()");
+      return;
+    }
     tx.run(
         "CREATE TRIGGER refuse_recipes BEFORE INSERT ON stock_recipes "
         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");

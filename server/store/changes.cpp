@@ -14,15 +14,30 @@ void require_identifier(const std::string& name) {
 
 }  // namespace
 
-std::string count_changes_sql(const std::string& table) {
+std::string count_changes_sql(const std::string& table, Backend backend) {
   require_identifier(table);
+  bool postgresql = backend == Backend::postgresql;
   std::string sql =
       "CREATE TABLE IF NOT EXISTS change_counters ("
       " name TEXT PRIMARY KEY, version INTEGER NOT NULL);\n"
-      "INSERT INTO change_counters (name, version) VALUES ('', abs(random() % 9007199254740991))"
-      " ON CONFLICT (name) DO NOTHING;\n"
+      "INSERT INTO change_counters (name, version) VALUES ('', " +
+      std::string(postgresql ? "floor(random() * 9007199254740991)"
+                             : "abs(random() % 9007199254740991)") +
+      ") ON CONFLICT (name) DO NOTHING;\n"
       "INSERT INTO change_counters (name, version) VALUES ('" +
       table + "', 0) ON CONFLICT (name) DO NOTHING;\n";
+  if (postgresql) {
+    // One trigger function for every counted table: it bumps the row named
+    // after the table the statement wrote.
+    sql +=
+        "CREATE OR REPLACE FUNCTION tevaro_count_change() RETURNS trigger LANGUAGE plpgsql AS "
+        "'BEGIN UPDATE change_counters SET version = version + 1 WHERE name = TG_TABLE_NAME; "
+        "RETURN NULL; END';\n"
+        "CREATE OR REPLACE TRIGGER " +
+        table + "_counted AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table +
+        " FOR EACH STATEMENT EXECUTE FUNCTION tevaro_count_change();\n";
+    return sql;
+  }
   for (const char* event : {"insert", "update", "delete"}) {
     std::string upper;
     for (const char* c = event; *c; ++c) upper.push_back(static_cast<char>(*c - 'a' + 'A'));
@@ -39,22 +54,15 @@ void count_changes(Store& store, const std::vector<std::string>& tables) {
     require_identifier(table);
     enum { counted, uncounted, absent };
     auto state = store.read([&](Connection& db) {
-      try {
-        // The row and the triggers are made in one transaction.
-        if (db.query("SELECT 1 FROM change_counters WHERE name = ?", table).step()) return counted;
-      } catch (const Error&) {
-        // no counters table yet
+      // The row and the triggers are made in one transaction.
+      if (db.has_table("change_counters") &&
+          db.query("SELECT 1 FROM change_counters WHERE name = ?", table).step()) {
+        return counted;
       }
-      // A prepared statement names its table: it fails when there is none.
-      try {
-        db.prepare("SELECT 1 FROM " + table + " LIMIT 0");
-        return uncounted;
-      } catch (const Error&) {
-        return absent;
-      }
+      return db.has_table(table) ? uncounted : absent;
     });
     if (state != uncounted) continue;
-    store.write([&](Tx& tx) { tx.exec_script(count_changes_sql(table)); });
+    store.write([&](Tx& tx) { tx.exec_script(count_changes_sql(table, store.backend())); });
   }
 }
 
@@ -64,13 +72,8 @@ std::optional<Versions> change_versions(Connection& db, const std::vector<std::s
   std::vector<bool> seen(tables.size(), false);
   bool database = false;
   // The counters table holds a row per counted table: a few dozen at most.
-  std::optional<Statement> query;
-  try {
-    query.emplace(db.query("SELECT name, version FROM change_counters"));
-  } catch (const Error&) {
-    return std::nullopt;  // nothing is counted in this database
-  }
-  Statement& s = *query;
+  if (!db.has_table("change_counters")) return std::nullopt;  // nothing is counted here
+  auto s = db.query("SELECT name, version FROM change_counters");
   while (s.step()) {
     std::string name = s.text(0);
     if (name.empty()) {

@@ -19,8 +19,9 @@ namespace tevaro::store {
 // tells two databases apart, so counters of one are never taken for the other.
 
 // The SQL that counts one table (constant names only, never outside input):
-// the counters table if missing, the table's row and its three triggers.
-std::string count_changes_sql(const std::string& table);
+// the counters table if missing, the table's row and its triggers, in the
+// backend's own trigger language.
+std::string count_changes_sql(const std::string& table, Backend backend = Backend::sqlite);
 
 // Makes writes to every table of `tables` count, at start-up; a table that
 // does not exist in this database is left out (its lists are then never

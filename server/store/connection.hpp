@@ -34,6 +34,8 @@ class Error : public std::runtime_error {
   ErrorKind m_kind;
 };
 
+enum class ValueKind { null, integer, real, text };
+
 // One statement of a backend: parameters are bound by 1-based index, rows are
 // read by 0-based column.
 class Cursor {
@@ -49,6 +51,9 @@ class Cursor {
   virtual double real(int column) const = 0;
   virtual std::string text(int column) const = 0;
   virtual bool is_null(int column) const = 0;
+  // The columns of the current row and the kind of value each holds.
+  virtual int column_count() const = 0;
+  virtual ValueKind kind(int column) const = 0;
   // Rows the statement changed, once it has run to its end.
   virtual std::int64_t changes() const = 0;
 };
@@ -69,11 +74,20 @@ class Statement {
     return *this;
   }
 
+  // One parameter by its 1-based index.
+  template <class T>
+  Statement& bind_at(int index, const T& value) {
+    bind_one(index, value);
+    return *this;
+  }
+
   bool step() { return m_cursor->step(); }
   std::int64_t integer(int column) const { return m_cursor->integer(column); }
   double real(int column) const { return m_cursor->real(column); }
   std::string text(int column) const { return m_cursor->text(column); }
   bool is_null(int column) const { return m_cursor->is_null(column); }
+  int column_count() const { return m_cursor->column_count(); }
+  ValueKind kind(int column) const { return m_cursor->kind(column); }
   std::int64_t changes() const { return m_cursor->changes(); }
 
  private:
@@ -147,6 +161,9 @@ class Connection {
   // `INSERT ... RETURNING id`, which needs no second question.
   virtual std::int64_t last_insert_id() = 0;
 
+  // True when the database has a table of this name (in the schema in use).
+  virtual bool has_table(std::string_view name) = 0;
+
   virtual void begin(TxMode mode) = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
@@ -176,6 +193,7 @@ class Tx {
   }
   void exec_script(std::string_view sql) { m_c.exec_script(sql); }
   std::int64_t last_insert_id() { return m_c.last_insert_id(); }
+  bool has_table(std::string_view name) { return m_c.has_table(name); }
 
  private:
   Connection& m_c;

@@ -89,6 +89,23 @@ class PostgresCursor final : public Cursor {
     return !m_result || m_row < 0 || PQgetisnull(m_result.get(), m_row, column);
   }
   std::int64_t changes() const override { return m_changes; }
+  int column_count() const override { return m_result ? PQnfields(m_result.get()) : 0; }
+  ValueKind kind(int column) const override {
+    if (is_null(column)) return ValueKind::null;
+    switch (PQftype(m_result.get(), column)) {
+      case 20:  // int8
+      case 21:  // int2
+      case 23:  // int4
+      case 16:  // bool
+        return ValueKind::integer;
+      case 700:   // float4
+      case 701:   // float8
+      case 1700:  // numeric
+        return ValueKind::real;
+      default:
+        return ValueKind::text;
+    }
+  }
 
  private:
   void check_index(int index) const {
@@ -158,6 +175,12 @@ class PostgresConnection final : public Connection {
   std::int64_t last_insert_id() override {
     auto s = prepare("SELECT lastval()");
     return s.step() ? s.integer(0) : 0;
+  }
+
+  bool has_table(std::string_view name) override {
+    // Asked on every cached list answer: the name lookup, not a catalogue view.
+    auto s = query("SELECT to_regclass(?) IS NOT NULL", name);
+    return s.step() && s.integer(0) == 1;
   }
 
   void begin(TxMode mode) override {

@@ -77,6 +77,19 @@ class SqliteCursor final : public Cursor {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
   }
   std::int64_t changes() const override { return m_changes; }
+  int column_count() const override { return sqlite3_column_count(m_stmt); }
+  ValueKind kind(int column) const override {
+    switch (sqlite3_column_type(m_stmt, column)) {
+      case SQLITE_NULL:
+        return ValueKind::null;
+      case SQLITE_INTEGER:
+        return ValueKind::integer;
+      case SQLITE_FLOAT:
+        return ValueKind::real;
+      default:
+        return ValueKind::text;
+    }
+  }
 
  private:
   void check(int rc) const {
@@ -165,6 +178,10 @@ void SqliteConnection::exec_script(std::string_view sql) {
 
 std::int64_t SqliteConnection::last_insert_id() {
   return sqlite3_last_insert_rowid(m_db);
+}
+
+bool SqliteConnection::has_table(std::string_view name) {
+  return query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", name).step();
 }
 
 void SqliteConnection::begin(TxMode mode) {

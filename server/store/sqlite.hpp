@@ -24,6 +24,7 @@ class SqliteConnection final : public Connection {
   Statement prepare(std::string_view sql) override;
   void exec_script(std::string_view sql) override;
   std::int64_t last_insert_id() override;
+  bool has_table(std::string_view name) override;
   void begin(TxMode mode) override;
   void commit() override;
   void rollback() override;

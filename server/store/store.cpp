@@ -14,8 +14,9 @@
 namespace tevaro::store {
 
 namespace {
-// The store whose transaction this thread is inside, if any.
-thread_local const Store* t_inside = nullptr;
+// The stores whose transactions this thread is inside (a copy between two
+// stores holds one of each).
+thread_local std::vector<const Store*> t_inside;
 
 // Attempts of one transaction on PostgreSQL before its serialisation failure
 // is passed on.
@@ -56,18 +57,18 @@ Store::~Store() {
 }
 
 void Store::refuse_nested() {
-  if (t_inside == this) {
+  if (std::find(t_inside.begin(), t_inside.end(), this) != t_inside.end()) {
     throw Error("вкладена транзакція: читання або запис усередині іншого на тому ж потоці",
                 ErrorKind::nested);
   }
 }
 
 Store::Inside::Inside(const Store* store) {
-  t_inside = store;
+  t_inside.push_back(store);
 }
 
 Store::Inside::~Inside() {
-  t_inside = nullptr;
+  t_inside.pop_back();
 }
 
 bool Store::back_off(int attempt) {

@@ -144,7 +144,7 @@ class Translator {
     if (!m_ignore) return;
     const std::string clause = " ON CONFLICT DO NOTHING";
     if (m_returning_at != std::string::npos) {
-      m_out.insert(m_returning_at, clause + " ");
+      m_out.insert(m_returning_at, clause.substr(1) + " ");
     } else {
       std::size_t end = m_out.size();
       while (end > statement_start && std::isspace(static_cast<unsigned char>(m_out[end - 1])))

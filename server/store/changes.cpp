@@ -12,50 +12,75 @@ void require_identifier(const std::string& name) {
   if (!ok) throw std::invalid_argument("not a table name: " + name);
 }
 
+bool table_exists(Connection& db, const std::string& table) {
+  auto s = db.backend() == Backend::postgresql
+               ? db.query(
+                     "SELECT 1 FROM information_schema.tables "
+                     "WHERE table_schema = current_schema() AND table_name = ?",
+                     table)
+               : db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", table);
+  return s.step();
+}
+
+std::string counters_sql(Backend backend) {
+  // The number that tells databases apart is drawn once, below 2^53 so that
+  // any client reads it exactly.
+  std::string random = backend == Backend::postgresql ? "floor(random() * 9007199254740991)::bigint"
+                                                      : "abs(random() % 9007199254740991)";
+  return "CREATE TABLE IF NOT EXISTS change_counters ("
+         " name TEXT PRIMARY KEY, version BIGINT NOT NULL);\n"
+         "INSERT INTO change_counters (name, version) VALUES ('', " +
+         random + ") ON CONFLICT (name) DO NOTHING;\n";
+}
+
 }  // namespace
 
-std::string count_changes_sql(const std::string& table) {
+std::string count_changes_sql(Backend backend, const std::string& table) {
   require_identifier(table);
-  std::string sql =
-      "CREATE TABLE IF NOT EXISTS change_counters ("
-      " name TEXT PRIMARY KEY, version INTEGER NOT NULL);\n"
-      "INSERT INTO change_counters (name, version) VALUES ('', abs(random() % 9007199254740991))"
-      " ON CONFLICT (name) DO NOTHING;\n"
-      "INSERT INTO change_counters (name, version) VALUES ('" +
-      table + "', 0) ON CONFLICT (name) DO NOTHING;\n";
-  for (const char* event : {"insert", "update", "delete"}) {
-    std::string upper;
-    for (const char* c = event; *c; ++c) upper.push_back(static_cast<char>(*c - 'a' + 'A'));
-    sql += "CREATE TRIGGER IF NOT EXISTS " + table + "_counted_" + event + " AFTER " + upper +
-           " ON " + table +
-           " BEGIN UPDATE change_counters SET version = version + 1 WHERE name = '" + table +
-           "'; END;\n";
+  std::string sql = "INSERT INTO change_counters (name, version) VALUES ('" + table +
+                    "', 0) ON CONFLICT (name) DO NOTHING;\n";
+  std::string bump =
+      "UPDATE change_counters SET version = version + 1 WHERE name = '" + table + "';";
+  if (backend == Backend::postgresql) {
+    // One bump per statement is enough: the counter only has to move.
+    sql += "CREATE OR REPLACE FUNCTION " + table +
+           "_counted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + bump +
+           " RETURN NULL; END $$;\n"
+           "CREATE OR REPLACE TRIGGER " +
+           table + "_counted AFTER INSERT OR UPDATE OR DELETE ON " + table +
+           " FOR EACH STATEMENT EXECUTE FUNCTION " + table + "_counted();\n";
+    return sql;
+  }
+  for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+    std::string lower;
+    for (const char* c = event; *c; ++c) lower.push_back(static_cast<char>(*c - 'A' + 'a'));
+    sql += "CREATE TRIGGER IF NOT EXISTS " + table + "_counted_" + lower + " AFTER " + event +
+           " ON " + table + " BEGIN " + bump + " END;\n";
   }
   return sql;
 }
 
 void count_changes(Store& store, const std::vector<std::string>& tables) {
-  for (const auto& table : tables) {
-    require_identifier(table);
-    enum { counted, uncounted, absent };
-    auto state = store.read([&](Connection& db) {
-      try {
-        // The row and the triggers are made in one transaction.
-        if (db.query("SELECT 1 FROM change_counters WHERE name = ?", table).step()) return counted;
-      } catch (const Error&) {
-        // no counters table yet
+  for (const auto& table : tables) require_identifier(table);
+  bool have_counters = false;
+  std::vector<std::string> uncounted;
+  store.read([&](Connection& db) {
+    uncounted.clear();
+    have_counters = table_exists(db, "change_counters");
+    for (const auto& table : tables) {
+      if (!table_exists(db, table)) continue;
+      // The row and the triggers are made in one transaction.
+      if (have_counters && db.query("SELECT 1 FROM change_counters WHERE name = ?", table).step()) {
+        continue;
       }
-      // A prepared statement names its table: it fails when there is none.
-      try {
-        db.prepare("SELECT 1 FROM " + table + " LIMIT 0");
-        return uncounted;
-      } catch (const Error&) {
-        return absent;
-      }
-    });
-    if (state != uncounted) continue;
-    store.write([&](Tx& tx) { tx.exec_script(count_changes_sql(table)); });
-  }
+      uncounted.push_back(table);
+    }
+  });
+  if (have_counters && uncounted.empty()) return;
+  store.write([&](Tx& tx) {
+    tx.exec_script(counters_sql(tx.backend()));
+    for (const auto& table : uncounted) tx.exec_script(count_changes_sql(tx.backend(), table));
+  });
 }
 
 std::optional<Versions> change_versions(Connection& db, const std::vector<std::string>& tables) {
@@ -64,13 +89,7 @@ std::optional<Versions> change_versions(Connection& db, const std::vector<std::s
   std::vector<bool> seen(tables.size(), false);
   bool database = false;
   // The counters table holds a row per counted table: a few dozen at most.
-  std::optional<Statement> query;
-  try {
-    query.emplace(db.query("SELECT name, version FROM change_counters"));
-  } catch (const Error&) {
-    return std::nullopt;  // nothing is counted in this database
-  }
-  Statement& s = *query;
+  auto s = db.query("SELECT name, version FROM change_counters");
   while (s.step()) {
     std::string name = s.text(0);
     if (name.empty()) {

@@ -1,16 +1,10 @@
 #include "server/store/changes.hpp"
 
-#include <stdexcept>
+#include "server/store/documents.hpp"
 
 namespace tevaro::store {
 
 namespace {
-
-void require_identifier(const std::string& name) {
-  bool ok = !name.empty();
-  for (char c : name) ok = ok && ((c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9'));
-  if (!ok) throw std::invalid_argument("not a table name: " + name);
-}
 
 bool table_exists(Connection& db, const std::string& table) {
   auto s = db.backend() == Backend::postgresql

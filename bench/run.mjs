@@ -28,6 +28,8 @@ const USER = "manager";
 const SIZES = [2000, 10000];
 const WRK_SECONDS = Number(process.env.TEVARO_BENCH_SECONDS || 8);
 const UI_RUNS = 7;
+// TEVARO_BENCH_PARTS=server: the server's rows only, printed, not written.
+const SERVER_ONLY = process.env.TEVARO_BENCH_PARTS === "server";
 
 export const rows = [];
 const row = (group, name, value, unit, note = "") => {
@@ -89,7 +91,9 @@ async function seed(origin, cookie, count) {
 
 // Asynchronous on purpose: the plant's console goes through this process, and
 // a blocked event loop would stop draining it and stall the server.
-async function wrk(url, { cookie, connections, script, headers = [] }) {
+// `tolerate`: socket errors (timeouts of a server that cannot keep up) are
+// reported with the figures instead of failing the run.
+async function wrk(url, { cookie, connections, script, headers = [], tolerate = false }) {
   const threads = Math.min(4, connections);
   const args = [`-t${threads}`, `-c${connections}`, `-d${WRK_SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`];
   for (const header of headers) args.push("-H", header);
@@ -102,13 +106,14 @@ async function wrk(url, { cookie, connections, script, headers = [] }) {
     if (!m) throw new Error(`wrk ${url}: unreadable latency "${text}"\n${out}`);
     return Number(m[1]) * { us: 0.001, ms: 1, s: 1000, m: 60000 }[m[2]];
   };
-  const p50 = toMs(out.match(/50%\s+(\S+)/)[1]);
-  const p99 = toMs(out.match(/99%\s+(\S+)/)[1]);
+  // The distribution's lines, not the "67.50%" that ends a thread stats line.
+  const p50 = toMs(out.match(/^\s+50%\s+(\S+)/m)[1]);
+  const p99 = toMs(out.match(/^\s+99%\s+(\S+)/m)[1]);
   const errors = out.match(/Non-2xx or 3xx responses:\s+(\d+)/);
   if (errors) throw new Error(`wrk ${url}: ${errors[1]} refused answers\n${out}`);
   const socket = out.match(/Socket errors:.*/);
-  if (socket) throw new Error(`wrk ${url}: ${socket[0]}\n${out}`);
-  return { rps, p50, p99 };
+  if (socket && !tolerate) throw new Error(`wrk ${url}: ${socket[0]}\n${out}`);
+  return { rps, p50, p99, socket: socket ? socket[0] : "" };
 }
 
 // Reads first, creates last: the creates grow the plant.
@@ -159,6 +164,8 @@ async function standInLoad(list, work, one, post, ours) {
   const child = spawn("npx", ["--yes", STAND_IN, "--host", "127.0.0.1", "--port", String(port), "--quiet", "db.json"], {
     cwd: dir,
     stdio: ["ignore", "ignore", "pipe"],
+    // Its own process group: npx runs the server as a child of its own.
+    detached: true,
   });
   let failure = "";
   child.stderr.on("data", (chunk) => (failure += chunk));
@@ -182,15 +189,19 @@ async function standInLoad(list, work, one, post, ours) {
       ["POST create, 16 connections", `/clients`, 16, post, ""],
     ];
     for (const [name, route, connections, script, note] of cases) {
-      const r = await wrk(`${origin}${route}`, { cookie: "none=1", connections, script });
-      row(group, `${name}: requests`, round(r.rps, 0), "req/s", note);
+      const r = await wrk(`${origin}${route}`, { cookie: "none=1", connections, script, tolerate: true });
+      row(group, `${name}: requests`, round(r.rps, 0), "req/s", [note, r.socket].filter(Boolean).join("; "));
       row(group, `${name}: latency p50 / p99`, `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms");
       if (ours[name]) row(group, `${name}: ours / stand-in`, round(ours[name] / r.rps, 1), "×", "same run");
     }
   } catch (e) {
     row(group, "not measured", "-", "", String(e.message).split("\n")[0]);
   } finally {
-    child.kill("SIGTERM");
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
   }
 }
 
@@ -402,6 +413,7 @@ async function main() {
       try {
         const cookie = await logIn(plant.origin);
         await serverLoad(plant, cookie, count, work, async () => {
+          if (SERVER_ONLY) return;
           if (count === SIZES[0]) await uiTimings(plant.origin);
           else await benchScripts(plant.origin);
         });
@@ -412,11 +424,14 @@ async function main() {
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
-  distSizes();
-  nativeBenchmarks();
+  if (!SERVER_ONLY) {
+    distSizes();
+    nativeBenchmarks();
+  }
   const text = table();
   console.log(text);
-  writeReadme(text);
+  // A partial table never replaces the full one in the README.
+  if (!SERVER_ONLY) writeReadme(text);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) await main();

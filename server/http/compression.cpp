@@ -3,7 +3,6 @@
 #include <brotli/encode.h>
 #include <zlib.h>
 
-#include <algorithm>
 
 #include "server/http/static_files.hpp"
 
@@ -41,11 +40,6 @@ std::optional<std::string> brotli(std::string_view body, int quality) {
   }
   out.resize(size);
   return out;
-}
-
-bool has_header(const Response& response, std::string_view name) {
-  return std::any_of(response.headers.begin(), response.headers.end(),
-                     [&](const auto& h) { return iequals(h.first, name); });
 }
 
 }  // namespace

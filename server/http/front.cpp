@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::string_view kMount = "/tevaro-web/";
 
-bool has_header(const Response& response, std::string_view name) {
-  return std::any_of(response.headers.begin(), response.headers.end(),
-                     [&](const auto& h) { return iequals(h.first, name); });
-}
-
 std::string sha256_base64(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -86,6 +86,13 @@ std::string Request::cookie(std::string_view name) const {
   return {};
 }
 
+bool has_header(const Response& response, std::string_view name) {
+  for (const auto& [key, value] : response.headers) {
+    if (iequals(key, name)) return true;
+  }
+  return false;
+}
+
 Response text(int status, std::string message) {
   Response r;
   r.status = status;

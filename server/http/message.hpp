@@ -56,6 +56,9 @@ struct Response {
   }
 };
 
+// Whether the answer already carries a header of that name (any case).
+bool has_header(const Response& response, std::string_view name);
+
 // A refusal or plain message: short Ukrainian text, never markup.
 Response text(int status, std::string message);
 Response json(const nlohmann::json& body, int status = 200);

@@ -1,69 +1,80 @@
 #include "server/store/changes.hpp"
 
-#include <stdexcept>
+#include "server/store/documents.hpp"
 
 namespace tevaro::store {
 
 namespace {
 
-void require_identifier(const std::string& name) {
-  bool ok = !name.empty();
-  for (char c : name) ok = ok && ((c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9'));
-  if (!ok) throw std::invalid_argument("not a table name: " + name);
+bool table_exists(Connection& db, const std::string& table) {
+  auto s = db.backend() == Backend::postgresql
+               ? db.query(
+                     "SELECT 1 FROM information_schema.tables "
+                     "WHERE table_schema = current_schema() AND table_name = ?",
+                     table)
+               : db.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", table);
+  return s.step();
+}
+
+std::string counters_sql(Backend backend) {
+  // The number that tells databases apart is drawn once, below 2^53 so that
+  // any client reads it exactly.
+  std::string random = backend == Backend::postgresql ? "floor(random() * 9007199254740991)::bigint"
+                                                      : "abs(random() % 9007199254740991)";
+  return "CREATE TABLE IF NOT EXISTS change_counters ("
+         " name TEXT PRIMARY KEY, version BIGINT NOT NULL);\n"
+         "INSERT INTO change_counters (name, version) VALUES ('', " +
+         random + ") ON CONFLICT (name) DO NOTHING;\n";
 }
 
 }  // namespace
 
-std::string count_changes_sql(const std::string& table, Backend backend) {
+std::string count_changes_sql(Backend backend, const std::string& table) {
   require_identifier(table);
-  bool postgresql = backend == Backend::postgresql;
-  std::string sql =
-      "CREATE TABLE IF NOT EXISTS change_counters ("
-      " name TEXT PRIMARY KEY, version INTEGER NOT NULL);\n"
-      "INSERT INTO change_counters (name, version) VALUES ('', " +
-      std::string(postgresql ? "floor(random() * 9007199254740991)"
-                             : "abs(random() % 9007199254740991)") +
-      ") ON CONFLICT (name) DO NOTHING;\n"
-      "INSERT INTO change_counters (name, version) VALUES ('" +
-      table + "', 0) ON CONFLICT (name) DO NOTHING;\n";
-  if (postgresql) {
-    // One trigger function for every counted table: it bumps the row named
-    // after the table the statement wrote.
-    sql +=
-        "CREATE OR REPLACE FUNCTION tevaro_count_change() RETURNS trigger LANGUAGE plpgsql AS "
-        "'BEGIN UPDATE change_counters SET version = version + 1 WHERE name = TG_TABLE_NAME; "
-        "RETURN NULL; END';\n"
-        "CREATE OR REPLACE TRIGGER " +
-        table + "_counted AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table +
-        " FOR EACH STATEMENT EXECUTE FUNCTION tevaro_count_change();\n";
+  std::string sql = "INSERT INTO change_counters (name, version) VALUES ('" + table +
+                    "', 0) ON CONFLICT (name) DO NOTHING;\n";
+  std::string bump =
+      "UPDATE change_counters SET version = version + 1 WHERE name = '" + table + "';";
+  if (backend == Backend::postgresql) {
+    // One bump per statement is enough: the counter only has to move.
+    sql += "CREATE OR REPLACE FUNCTION " + table +
+           "_counted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + bump +
+           " RETURN NULL; END $$;\n"
+           "CREATE OR REPLACE TRIGGER " +
+           table + "_counted AFTER INSERT OR UPDATE OR DELETE ON " + table +
+           " FOR EACH STATEMENT EXECUTE FUNCTION " + table + "_counted();\n";
     return sql;
   }
-  for (const char* event : {"insert", "update", "delete"}) {
-    std::string upper;
-    for (const char* c = event; *c; ++c) upper.push_back(static_cast<char>(*c - 'a' + 'A'));
-    sql += "CREATE TRIGGER IF NOT EXISTS " + table + "_counted_" + event + " AFTER " + upper +
-           " ON " + table +
-           " BEGIN UPDATE change_counters SET version = version + 1 WHERE name = '" + table +
-           "'; END;\n";
+  for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+    std::string lower;
+    for (const char* c = event; *c; ++c) lower.push_back(static_cast<char>(*c - 'A' + 'a'));
+    sql += "CREATE TRIGGER IF NOT EXISTS " + table + "_counted_" + lower + " AFTER " + event +
+           " ON " + table + " BEGIN " + bump + " END;\n";
   }
   return sql;
 }
 
 void count_changes(Store& store, const std::vector<std::string>& tables) {
-  for (const auto& table : tables) {
-    require_identifier(table);
-    enum { counted, uncounted, absent };
-    auto state = store.read([&](Connection& db) {
+  for (const auto& table : tables) require_identifier(table);
+  bool have_counters = false;
+  std::vector<std::string> uncounted;
+  store.read([&](Connection& db) {
+    uncounted.clear();
+    have_counters = table_exists(db, "change_counters");
+    for (const auto& table : tables) {
+      if (!table_exists(db, table)) continue;
       // The row and the triggers are made in one transaction.
-      if (db.has_table("change_counters") &&
-          db.query("SELECT 1 FROM change_counters WHERE name = ?", table).step()) {
-        return counted;
+      if (have_counters && db.query("SELECT 1 FROM change_counters WHERE name = ?", table).step()) {
+        continue;
       }
-      return db.has_table(table) ? uncounted : absent;
-    });
-    if (state != uncounted) continue;
-    store.write([&](Tx& tx) { tx.exec_script(count_changes_sql(table, store.backend())); });
-  }
+      uncounted.push_back(table);
+    }
+  });
+  if (have_counters && uncounted.empty()) return;
+  store.write([&](Tx& tx) {
+    tx.exec_script(counters_sql(tx.backend()));
+    for (const auto& table : uncounted) tx.exec_script(count_changes_sql(tx.backend(), table));
+  });
 }
 
 std::optional<Versions> change_versions(Connection& db, const std::vector<std::string>& tables) {
@@ -72,7 +83,6 @@ std::optional<Versions> change_versions(Connection& db, const std::vector<std::s
   std::vector<bool> seen(tables.size(), false);
   bool database = false;
   // The counters table holds a row per counted table: a few dozen at most.
-  if (!db.has_table("change_counters")) return std::nullopt;  // nothing is counted here
   auto s = db.query("SELECT name, version FROM change_counters");
   while (s.step()) {
     std::string name = s.text(0);

@@ -19,13 +19,13 @@ namespace tevaro::store {
 // tells two databases apart, so counters of one are never taken for the other.
 
 // The SQL that counts one table (constant names only, never outside input):
-// the counters table if missing, the table's row and its triggers, in the
-// backend's own trigger language.
-std::string count_changes_sql(const std::string& table, Backend backend = Backend::sqlite);
+// the table's row and its triggers (on SQLite one per kind of write and row,
+// on PostgreSQL one per statement).
+std::string count_changes_sql(Backend backend, const std::string& table);
 
-// Makes writes to every table of `tables` count, at start-up; a table that
-// does not exist in this database is left out (its lists are then never
-// cached).
+// Makes writes to every table of `tables` count, at start-up, and makes the
+// counters table when there is none; a table that does not exist in this
+// database is left out (its lists are then made anew for every request).
 void count_changes(Store& store, const std::vector<std::string>& tables);
 
 struct Versions {

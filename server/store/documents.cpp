@@ -6,13 +6,13 @@
 
 namespace tevaro::store {
 
-namespace {
-
 void require_identifier(const std::string& name) {
   bool ok = !name.empty();
   for (char c : name) ok = ok && ((c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9'));
   if (!ok) throw std::invalid_argument("not a table name: " + name);
 }
+
+namespace {
 
 nlohmann::json prepare(const nlohmann::json& record) {
   nlohmann::json doc = http::normalise_keys(record);

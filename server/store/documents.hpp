@@ -18,6 +18,10 @@ namespace tevaro::store {
 // integer. The table name is a constant of the family's code, never outside
 // input. Columns the server queries can be added by the family's own
 // migrations and kept up to date beside the document.
+// Refuses a table name that is not lower-case letters, digits and '_' (names
+// written into SQL are constants of the code, never outside input).
+void require_identifier(const std::string& name);
+
 class DocumentCollection {
  public:
   explicit DocumentCollection(std::string table);

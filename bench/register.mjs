@@ -18,6 +18,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { findChromium, launchBrowser, startServer } from "../e2e/harness.mjs";
 
@@ -42,7 +43,7 @@ const RUN_TYPES = ["Новий", "Новий", "Новий", "З виправл�
 const MATERIALS = ["Напівглянець / 0.330", "PP білий / 0.220", "Термо ECO / 0.110", "PE прозорий / 0.250"];
 const MACHINES = ["Mark 1", "Flexo 2", "Gidue 3"];
 
-function rng(seed) {
+export function rng(seed) {
   let s = seed >>> 0;
   return () => {
     s = (s * 1664525 + 1013904223) >>> 0;
@@ -85,7 +86,7 @@ function card(name, quantity, metres, price) {
   return lines.join("\n");
 }
 
-function orderBody(i, clients, random) {
+export function orderBody(i, clients, random) {
   const client = clients[i % clients.length];
   const product = PRODUCTS[Math.floor(random() * PRODUCTS.length)];
   const quantity = 1000 * (1 + Math.floor(random() * 200));
@@ -312,21 +313,24 @@ async function measure(origin, total) {
   console.log(`rows in the DOM while searching: ${Math.min(...keystrokes.rows)}–${Math.max(...keystrokes.rows)}; rows at the end of the list: ${scrolled.atEnd ? "shown" : "BLANK"}`);
 }
 
-// TEVARO_BENCH_WEB: another built web UI folder (to compare builds).
-const web = process.env.TEVARO_BENCH_WEB || undefined;
-const reuse = KEPT_DB && fs.existsSync(KEPT_DB);
-const args = [];
-if (reuse) {
-  const copy = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-register-")), "tevaro.db");
-  fs.copyFileSync(KEPT_DB, copy);
-  args.push("--db", copy);  // the last --db wins
-}
-const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, args, ...(web ? { web } : {}) });
-try {
-  const total = await seed(server.origin);  // tops a kept plant up to ORDERS, if at all
-  // SQLite's online backup: consistent while the server writes its WAL.
-  if (KEPT_DB && !reuse) execFileSync("sqlite3", [server.dbPath, `.backup '${KEPT_DB}'`]);
-  await measure(server.origin, total);
-} finally {
-  await server.stop();
+// Run as a program; imported, it lends its orders to ./tevaro bench.
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  // TEVARO_BENCH_WEB: another built web UI folder (to compare builds).
+  const web = process.env.TEVARO_BENCH_WEB || undefined;
+  const reuse = KEPT_DB && fs.existsSync(KEPT_DB);
+  const args = [];
+  if (reuse) {
+    const copy = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-register-")), "tevaro.db");
+    fs.copyFileSync(KEPT_DB, copy);
+    args.push("--db", copy);  // the last --db wins
+  }
+  const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, args, ...(web ? { web } : {}) });
+  try {
+    const total = await seed(server.origin);  // tops a kept plant up to ORDERS, if at all
+    // SQLite's online backup: consistent while the server writes its WAL.
+    if (KEPT_DB && !reuse) execFileSync("sqlite3", [server.dbPath, `.backup '${KEPT_DB}'`]);
+    await measure(server.origin, total);
+  } finally {
+    await server.stop();
+  }
 }

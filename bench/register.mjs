@@ -6,15 +6,28 @@
 //             over 50 keystrokes (median and p90);
 //   filter  — a filter button clicked → its second animation frame;
 //   details — a row clicked → the details dialog painted.
-// Run after ./tevaro build:  node bench/register.mjs [--orders N]
+// Run after ./tevaro build:  node bench/register.mjs [--orders N] [--db FILE]
+// With --db the seeded plant is kept in FILE and later runs start from a
+// copy of it instead of seeding again (a few minutes on a busy machine).
+// With --unthrottled Chromium draws frames as fast as it can instead of on
+// its 60 Hz clock: "to the second frame" then measures the work (handler,
+// draw, style, layout, paint) rather than the wait for two display frames,
+// which alone is 33 ms when the act falls at a frame's start.
 // A benchmark, not a test: it prints figures and the targets beside them.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchBrowser, startServer } from "../e2e/harness.mjs";
+import { chromium } from "playwright-core";
+import { findChromium, launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const PASSWORD = "register-bench-password";
 const argOrders = process.argv.indexOf("--orders");
 const ORDERS = argOrders > 0 ? Number(process.argv[argOrders + 1]) : 10000;
+const argDb = process.argv.indexOf("--db");
+const KEPT_DB = argDb > 0 ? path.resolve(process.argv[argDb + 1]) : "";
+const UNTHROTTLED = process.argv.includes("--unthrottled");
 const KEYSTROKES = 50;
 
 // ---------------------------------------------------------------- seeding
@@ -169,8 +182,17 @@ const stats = (xs) => {
 };
 const ms = (v) => `${v.toFixed(1)} ms`;
 
+function unthrottledBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--disable-frame-rate-limit", "--disable-gpu-vsync"],
+  });
+}
+
 async function measure(origin, total) {
-  const browser = await launchBrowser();
+  const browser = await (UNTHROTTLED ? unthrottledBrowser() : launchBrowser());
   const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
   const page = await context.newPage();
   page.on("dialog", (d) => d.accept());
@@ -280,7 +302,7 @@ async function measure(origin, total) {
   const k = stats(keystrokes.times);
   const f = stats(filter);
   const d = stats(details);
-  console.log(`orders in the register: ${total}`);
+  console.log(`orders in the register: ${total}${UNTHROTTLED ? " (frames unthrottled)" : " (60 Hz frames)"}`);
   const h = stats(keystrokes.handler);
   const dr = stats(keystrokes.draw);
   console.log(`load → rows shown:            ${ms(load.total)}   (target ≤ 1500 ms); of it the server's answer ${ms(load.answer)}, ${(load.bytes / 1e6).toFixed(1)} MB`);
@@ -293,9 +315,20 @@ async function measure(origin, total) {
 
 // Run as a program; imported, it lends its orders to ./tevaro bench.
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+  // TEVARO_BENCH_WEB: another built web UI folder (to compare builds).
+  const web = process.env.TEVARO_BENCH_WEB || undefined;
+  const reuse = KEPT_DB && fs.existsSync(KEPT_DB);
+  const args = [];
+  if (reuse) {
+    const copy = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-register-")), "tevaro.db");
+    fs.copyFileSync(KEPT_DB, copy);
+    args.push("--db", copy);  // the last --db wins
+  }
+  const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, args, ...(web ? { web } : {}) });
   try {
-    const total = await seed(server.origin);
+    const total = await seed(server.origin);  // tops a kept plant up to ORDERS, if at all
+    // SQLite's online backup: consistent while the server writes its WAL.
+    if (KEPT_DB && !reuse) execFileSync("sqlite3", [server.dbPath, `.backup '${KEPT_DB}'`]);
     await measure(server.origin, total);
   } finally {
     await server.stop();

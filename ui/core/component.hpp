@@ -8,9 +8,15 @@
 // parent's view) needs no pointer to the App. Many invalidate() calls fold
 // into one render on the next frame. With no App (a component alone in a
 // unit test) invalidate() does nothing.
+//
+// What a render redraws: a child embedded as ui::part(child) redraws only
+// its own subtree when it invalidates (the header for the clock's tick, a
+// workspace without the frame around it); a component embedded by calling
+// its view() directly, and the mounted root, redraw everything.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/core/dom_backend.hpp"
 #include "ui/core/handle.hpp"
@@ -33,9 +39,17 @@ class Scheduler {
   virtual void request_render() = 0;
 };
 
-// Asks the current App for one render on the next frame (what
-// Component::invalidate does; for helpers that are not components).
+// Asks the current App for one render of everything on the next frame (for
+// helpers that do not know which part shows what they changed).
 void request_render();
+// Asks for a redraw of the part `id` (see ui::part) on the next frame; when
+// no such part is on screen, of everything.
+void request_render(const void* id);
+
+class Component;
+// A child component's view as a part of its parent's tree: the child's
+// invalidate() then redraws only this subtree.
+Node part(const Component& child);
 
 class Component {
  public:
@@ -46,7 +60,8 @@ class Component {
   virtual Node view() const = 0;
 
  protected:
-  void invalidate() { request_render(); }
+  // Redraws this component's part, or everything when it is not one.
+  void invalidate() { request_render(this); }
   // view() is const (it only reads state), but the handlers it builds run
   // later and change state. They reach the component through a handle made
   // once, in the constructor, where `this` is not const:
@@ -59,6 +74,7 @@ class Component {
   OwnerToken token() const { return m_alive; }
 
  private:
+  friend Node part(const Component& child);
   std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
@@ -75,10 +91,15 @@ class App final : public Scheduler {
   // Takes the root off the screen (before it is destroyed).
   void unmount();
   void request_render() override;
-  // Renders now if a render is wanted (also what the frame callback does).
+  void request_render(const void* part_id);
+  // Renders now if a render is wanted (also what the frame callback does):
+  // everything when that was asked for, else each part asked for, the
+  // outermost first (its redraw includes the parts inside it).
   void render_now();
-  bool render_pending() const { return m_pending; }
+  bool render_pending() const { return m_pending || !m_dirty.empty(); }
+  // Renders of everything, and redraws of single parts.
   std::size_t render_count() const { return m_renders; }
+  std::size_t part_render_count() const { return m_part_renders; }
   Renderer& renderer() { return m_renderer; }
 
   static App* current();
@@ -86,10 +107,15 @@ class App final : public Scheduler {
  private:
   Renderer m_renderer;
   Frames& m_frames;
+  void schedule();
+  void render_all();
+
   Component* m_root = nullptr;
-  bool m_pending = false;
+  bool m_pending = false;            // everything is to be redrawn
+  std::vector<const void*> m_dirty;  // parts to be redrawn
   bool m_frame_requested = false;
   std::size_t m_renders = 0;
+  std::size_t m_part_renders = 0;
   App* m_previous = nullptr;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

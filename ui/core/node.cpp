@@ -122,4 +122,11 @@ Node& Node::set_handler(EventType type, Handler h) {
   return *this;
 }
 
+Node part(const void* id, std::weak_ptr<const void> owner, std::function<Node()> view) {
+  Node n = view();
+  if (n.is_text()) return n;
+  n.m_part = std::make_shared<const PartSource>(PartSource{id, std::move(owner), std::move(view)});
+  return n;
+}
+
 }  // namespace ui

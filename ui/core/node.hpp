@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -84,6 +85,15 @@ using Handler = std::function<void(const Event&)>;
 using PropValue = std::variant<std::string, bool, double>;
 
 class Renderer;
+class Node;
+
+// Where a part (see ui::part) comes from: what asks for its redraw, whose
+// lifetime it depends on, and how to build it again.
+struct PartSource {
+  const void* id = nullptr;
+  std::weak_ptr<const void> owner;
+  std::function<Node()> view;
+};
 
 class Node {
  public:
@@ -229,6 +239,11 @@ class Node {
     return m_autofocus;
   }
 
+  // The part this element is the root of (nullptr: none).
+  const void* part_id() const {
+    return m_part ? m_part->id : nullptr;
+  }
+
   // An empty text node ("nothing here"): skipped by child().
   bool is_empty() const {
     return m_kind == Kind::text && m_text.empty() && m_tag.empty();
@@ -236,6 +251,7 @@ class Node {
 
  private:
   friend class Renderer;
+  friend Node part(const void* id, std::weak_ptr<const void> owner, std::function<Node()> view);
 
   template <class F>
   static Handler adapt(F&& fn) {
@@ -259,9 +275,10 @@ class Node {
   std::vector<std::pair<std::string, PropValue>> m_props;
   std::vector<std::pair<EventType, Handler>> m_handlers;
   std::vector<Node> m_children;
-  DomRef m_dom = 0;              // set by the renderer on the tree it keeps
-  std::uint32_t m_listened = 0;  // renderer: event types listened on m_dom
-  DomRef m_opener = 0;           // renderer: what had the focus before a modal
+  DomRef m_dom = 0;                          // set by the renderer on the tree it keeps
+  std::uint32_t m_listened = 0;              // renderer: event types listened on m_dom
+  DomRef m_opener = 0;                       // renderer: what had the focus before a modal
+  std::shared_ptr<const PartSource> m_part;  // set on the root of a part
 };
 
 // An HTML element.
@@ -280,5 +297,14 @@ inline Node text(std::string t) {
 inline Node none() {
   return Node{};
 }
+
+// A subtree that redraws on its own. `view` builds it now; afterwards
+// ui::request_render(id) redraws just this subtree (in the next frame, while
+// `owner` lives) instead of the whole tree. A parent that redraws builds it
+// anew with everything else. Everything the subtree shows must come from
+// state that asks for its redraw through `id` (or through a parent); a
+// change elsewhere redraws a parent. Only an element can be a part (a view
+// that gives nothing, or a text, is drawn as it is).
+Node part(const void* id, std::weak_ptr<const void> owner, std::function<Node()> view);
 
 }  // namespace ui

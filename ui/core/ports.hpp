@@ -45,6 +45,8 @@ class Response {
   int status() const { return m_status; }  // 0 for a network failure
   const std::string& body() const { return m_body; }
   const std::string& message() const { return m_message; }  // network failure text
+  // The body moved out (an answer passed on, not copied).
+  std::string take_body() && { return std::move(m_body); }
 
  private:
   bool m_answered = false;

@@ -55,6 +55,8 @@ DomRef Renderer::root() const {
 void Renderer::render(Node tree) {
   // The kept tree lives on the heap and is never resized after the patch,
   // so the node pointers kept for dispatch stay valid until the next render.
+  m_drawn.clear();
+  m_depth = 0;
   auto next = std::make_unique<Node>(std::move(tree));
   if (!m_tree) {
     DomRef dom = create(*next);
@@ -69,6 +71,51 @@ void Renderer::render(Node tree) {
   }
   m_tree = std::move(next);
   settle_focus();
+}
+
+bool Renderer::render_part(const void* id) {
+  auto it = m_parts.find(id);
+  if (it == m_parts.end()) return false;
+  Node* place = it->second.node;
+  // Holds the source while its view runs (the view may not outlive it).
+  std::shared_ptr<const PartSource> source = place->m_part;
+  auto alive = source->owner.lock();
+  if (!alive) return false;
+  Node next = source->view();
+  if (next.is_text() || !same_node(*place, next)) return false;
+  next.m_part = source;
+  m_drawn.clear();
+  m_depth = it->second.depth;
+  patch(*place, next);
+  // The part's children move with their vectors, so the pointers kept to
+  // them stay valid; only the part's own root changes its address.
+  *place = std::move(next);
+  m_parts[id].node = place;
+  if (!place->m_handlers.empty()) m_elements[place->m_dom] = place;
+  settle_focus();
+  return true;
+}
+
+int Renderer::part_depth(const void* id) const {
+  auto it = m_parts.find(id);
+  return it == m_parts.end() ? -1 : it->second.depth;
+}
+
+void Renderer::enter_part(const Node& node) {
+  if (node.m_part) ++m_depth;
+}
+
+void Renderer::leave_part(Node& node) {
+  if (!node.m_part) return;
+  --m_depth;
+  m_parts[node.m_part->id] = {&node, m_depth};
+  m_drawn.push_back(node.m_part->id);
+}
+
+void Renderer::drop_part(const Node& node) {
+  if (!node.m_part) return;
+  auto it = m_parts.find(node.m_part->id);
+  if (it != m_parts.end() && it->second.node == &node) m_parts.erase(it);
 }
 
 void Renderer::settle_focus() {
@@ -99,6 +146,7 @@ DomRef Renderer::create(Node& node) {
   }
   DomRef dom = m_dom.create_element(node.m_tag, node.m_svg);
   node.m_dom = dom;
+  enter_part(node);
   for (const auto& [name, value] : node.m_attrs) {
     m_dom.set_attribute(dom, name, value);
     ++m_stats.attribute_writes;
@@ -120,6 +168,7 @@ DomRef Renderer::create(Node& node) {
   // Only elements with handlers can receive an event; keeping the others out
   // of the map saves a write per element on every render.
   if (!node.m_handlers.empty()) m_elements[dom] = &node;
+  leave_part(node);
   return dom;
 }
 
@@ -132,7 +181,11 @@ void Renderer::patch(Node& old_node, Node& new_node) {
     }
     return;
   }
+  // The old node's part leaves with it unless the new one is the same part.
+  if (old_node.part_id() != new_node.part_id()) drop_part(old_node);
+  enter_part(new_node);
   patch_element(old_node, new_node);
+  leave_part(new_node);
 }
 
 void Renderer::patch_element(Node& old_node, Node& new_node) {
@@ -308,6 +361,7 @@ void Renderer::forget(Node& node) {
   ++m_stats.removed;
   for (auto& kid : node.m_children) forget(kid);
   if (!node.is_text() && !node.m_handlers.empty()) m_elements.erase(node.m_dom);
+  drop_part(node);
   if (node.m_modal) {
     m_dom.trap_focus(node.m_dom, false);
     if (node.m_opener) m_focus_work.emplace_back(node.m_opener, FocusWork::give_back);

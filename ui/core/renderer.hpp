@@ -8,6 +8,8 @@
 // - A different tag (or SVG-ness, or key) replaces the node.
 // - One listener per element and event type; the handler is looked up when
 //   the event fires, so a new handler on re-render never touches the DOM.
+// - A part (ui::part) can be redrawn alone: its new subtree is patched
+//   against the one on screen and the rest of the tree is not built at all.
 
 #include <memory>
 #include <unordered_map>
@@ -28,6 +30,14 @@ class Renderer final : public EventSink {
   Renderer& operator=(const Renderer&) = delete;
 
   void render(Node tree);
+  // Builds the part `id` again and patches it in place. False, changing
+  // nothing, when no such part is on screen, its owner is gone or its new
+  // outer element differs (tag or key): then the whole tree must be rendered.
+  bool render_part(const void* id);
+  // How many parts enclose the part `id` on screen; -1 when it is not there.
+  int part_depth(const void* id) const;
+  // The parts built by the last render or render_part.
+  const std::vector<const void*>& drawn_parts() const { return m_drawn; }
   // The DOM node of the rendered root (0 before the first render).
   DomRef root() const;
 
@@ -49,6 +59,9 @@ class Renderer final : public EventSink {
   void destroy(DomRef parent, Node& node);
   void forget(Node& node);
   void settle_focus();
+  void enter_part(const Node& node);
+  void leave_part(Node& node);
+  void drop_part(const Node& node);
 
   enum class FocusWork { trap, take, give_back };
   std::vector<std::pair<DomRef, FocusWork>> m_focus_work;
@@ -57,6 +70,13 @@ class Renderer final : public EventSink {
   DomRef m_container;
   std::unique_ptr<Node> m_tree;
   std::unordered_map<DomRef, const Node*> m_elements;  // element -> node of m_tree
+  struct PartPlace {
+    Node* node;  // the part's root in m_tree
+    int depth;
+  };
+  std::unordered_map<const void*, PartPlace> m_parts;
+  std::vector<const void*> m_drawn;
+  int m_depth = 0;  // parts around the node being built
   Stats m_stats;
 };
 

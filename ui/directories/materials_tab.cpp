@@ -89,30 +89,20 @@ class MaterialsTab final : public RecordsTab {
   }
 
   ui::Node table(const std::vector<const Json*>& rows) const override {
-    const auto& expanded = m_expanded;
-    std::vector<ui::Node> out;
-    for (const Group& g : group_rows(rows)) {
-      std::string gkey = group_key(g.name);
-      bool open = expanded.count(gkey) != 0;
-      out.push_back(group_row(gkey, g.name, open, 0));
-      if (!open) continue;
-      for (const SubGroup& sg : g.subs) {
-        std::string skey = group_key(g.name, &sg.name);
-        bool sub_open = expanded.count(skey) != 0;
-        out.push_back(group_row(skey, sg.name, sub_open, 1));
-        if (!sub_open) continue;
-        for (const Json* r : sg.rows) out.push_back(material_row(*r));
-      }
-    }
-    return whole_table({{"Назва матеріалу", ""},
-                        {"Категорія", ""},
-                        {"Підкатегорія", ""},
-                        {"Одиниця", ""},
-                        {"Ціна євро", ""},
-                        {"Ціна долар", ""},
-                        {"Ціна за од. (грн)", ""},
-                        {"Товщина (мкм)", ""}},
-                       std::move(out));
+    const std::vector<Line>& lines = shown_lines(rows);
+    return windowed_table({{"Назва матеріалу", ""},
+                           {"Категорія", ""},
+                           {"Підкатегорія", ""},
+                           {"Одиниця", ""},
+                           {"Ціна євро", ""},
+                           {"Ціна долар", ""},
+                           {"Ціна за од. (грн)", ""},
+                           {"Товщина (мкм)", ""}},
+                          lines.size(), [&](std::size_t i) {
+                            const Line& l = lines[i];
+                            return l.material ? material_row(*l.material)
+                                              : group_row(l.key, l.name, l.open, l.level);
+                          });
   }
 
   ui::Node form() const override {
@@ -139,6 +129,38 @@ class MaterialsTab final : public RecordsTab {
   }
 
  private:
+  // One line of the grouped list: a group, a sub-group or a material.
+  struct Line {
+    const Json* material = nullptr;
+    std::string key, name;  // of a group line
+    bool open = false;
+    int level = 0;
+  };
+
+  // The open groups' lines, worked out again only when the shown rows or
+  // the open groups change (not for a scroll, a dialog or the clock).
+  const std::vector<Line>& shown_lines(const std::vector<const Json*>& rows) const {
+    if (m_lines_for == shown_rows_version() && m_lines_expanded == m_expanded_version)
+      return m_lines;
+    m_lines.clear();
+    for (const Group& g : group_rows(rows)) {
+      std::string gkey = group_key(g.name);
+      bool open = m_expanded.count(gkey) != 0;
+      m_lines.push_back({nullptr, gkey, g.name, open, 0});
+      if (!open) continue;
+      for (const SubGroup& sg : g.subs) {
+        std::string skey = group_key(g.name, &sg.name);
+        bool sub_open = m_expanded.count(skey) != 0;
+        m_lines.push_back({nullptr, skey, sg.name, sub_open, 1});
+        if (!sub_open) continue;
+        for (const Json* r : sg.rows) m_lines.push_back({r, {}, {}, false, 2});
+      }
+    }
+    m_lines_for = shown_rows_version();
+    m_lines_expanded = m_expanded_version;
+    return m_lines;
+  }
+
   ui::Node group_row(const std::string& key, const std::string& name, bool open, int level) const {
     return ui::el("tr")
         .key("group-" + key)
@@ -153,6 +175,7 @@ class MaterialsTab final : public RecordsTab {
                         .cls("flex items-center gap-3 w-full text-left")
                         .on_click(m_self.bind([key](MaterialsTab& t) {
                           if (!t.m_expanded.erase(key)) t.m_expanded.insert(key);
+                          ++t.m_expanded_version;
                           t.invalidate();
                         }))
                         .child(
@@ -314,7 +337,10 @@ class MaterialsTab final : public RecordsTab {
 
  private:
   std::set<std::string> m_expanded;  // material groups, see group_key()
-  bool m_new_category = false;       // the category is typed instead of chosen
+  unsigned m_expanded_version = 0;
+  mutable std::vector<Line> m_lines;
+  mutable unsigned m_lines_for = ~0u, m_lines_expanded = 0;
+  bool m_new_category = false;  // the category is typed instead of chosen
   bool m_new_subcategory = false;
   ui::Handle<MaterialsTab> m_self = handle(this);
 };

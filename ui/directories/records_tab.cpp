@@ -127,12 +127,20 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
                                          "0") +
                     '\x1f' + m_subtab;
   if (m_visible_rows == m_rows_version && m_visible_for == key) return m_visible;
+  // Which rows belong in the list at all, once per list and sub-tab (not
+  // per keystroke: it reads each record).
+  if (m_listed_rows != m_rows_version || m_listed_subtab != m_subtab) {
+    m_listed.assign(m_rows.size(), 0);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) m_listed[i] = listed(m_rows[i]) ? 1 : 0;
+    m_listed_rows = m_rows_version;
+    m_listed_subtab = m_subtab;
+  }
   std::vector<const Json*> out;
   out.reserve(m_rows.size());
   std::string needle = lower(m_ctx.search);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const Json& rec = m_rows[i];
-    if (!listed(rec)) continue;
+    if (!m_listed[i]) continue;
     if (!needle.empty() &&
         (i >= m_search_texts.size() || m_search_texts[i].find(needle) == std::string::npos))
       continue;
@@ -149,6 +157,7 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
   m_visible = out;
   m_visible_for = std::move(key);
   m_visible_rows = m_rows_version;
+  ++m_visible_version;
   return out;
 }
 
@@ -165,7 +174,7 @@ ui::Node RecordsTab::tools() const {
                   .on_input(m_self.bind([](RecordsTab& t, const ui::Event& e) {
                     t.m_ctx.search = e.value;
                     t.m_viewport.reset();
-                    t.invalidate();
+                    ui::request_render(t.m_ctx.workspace);
                   })));
   tools.child(extra_tools());
   if (can_add())
@@ -205,6 +214,13 @@ ui::Node RecordsTab::body_view() const {
 }
 
 ui::Node RecordsTab::dialog_view() const {
+  if (!m_form) return ui::none();
+  // A part of its own: typing in the dialog redraws the dialog, never the
+  // list behind it.
+  return ui::part(m_form.get(), token(), [this] { return dialog_panel(); });
+}
+
+ui::Node RecordsTab::dialog_panel() const {
   if (!m_form) return ui::none();
   const widgets::FormModel& f = *m_form;
   widgets::Dialog d;
@@ -256,6 +272,18 @@ ui::Node RecordsTab::list_table(const std::vector<Column>& columns,
                                 const std::vector<const Json*>& rows,
                                 const std::function<std::vector<ui::Node>(const Json&)>& cells,
                                 bool editable) const {
+  return windowed_table(columns, rows.size(), [&](std::size_t i) {
+    const Json& r = *rows[i];
+    return ui::el("tr")
+        .key("row-" + ui::jtext(r, "id"))
+        .cls("hover:bg-slate-50 dark:hover:bg-slate-800/60")
+        .children(cells(r))
+        .child(widgets::actions_cell(actions(r, editable)));
+  });
+}
+
+ui::Node RecordsTab::windowed_table(const std::vector<Column>& columns, std::size_t total,
+                                    const std::function<ui::Node(std::size_t)>& row_at) const {
   widgets::TableParts parts;
   for (const auto& c : columns) parts.heads.push_back({c.title, c.sort_key});
   parts.actions = true;
@@ -265,35 +293,14 @@ ui::Node RecordsTab::list_table(const std::vector<Column>& columns,
     t.m_sort.click(key);
     t.invalidate();
   });
-  std::size_t total = rows.size();
   parts.scrolled = m_self.bind([total](RecordsTab& t, double top, double height) {
     if (t.m_viewport.scrolled(top, height, total)) t.invalidate();
   });
   parts.slice = m_viewport.slice(total);
   parts.row_height = m_viewport.row_height();
-  for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i) {
-    const Json& r = *rows[i];
-    parts.rows.push_back(ui::el("tr")
-                             .key("row-" + ui::jtext(r, "id"))
-                             .cls("hover:bg-slate-50 dark:hover:bg-slate-800/60")
-                             .children(cells(r))
-                             .child(widgets::actions_cell(actions(r, editable))));
-  }
-  return widgets::table_frame(std::move(parts));
-}
-
-ui::Node RecordsTab::whole_table(const std::vector<Column>& columns,
-                                 std::vector<ui::Node> rows) const {
-  widgets::TableParts parts;
-  for (const auto& c : columns) parts.heads.push_back({c.title, c.sort_key});
-  parts.actions = true;
-  parts.actions_title = texts::kActions;
-  parts.sort = m_sort;
-  parts.sort_by = nullptr;
-  parts.scrolled = nullptr;
-  parts.slice.last = rows.size();
-  parts.rows = std::move(rows);
-  parts.row_height = 0;
+  parts.rows.reserve(parts.slice.last - parts.slice.first);
+  for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
+    parts.rows.push_back(row_at(i));
   return widgets::table_frame(std::move(parts));
 }
 

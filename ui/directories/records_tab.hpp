@@ -37,6 +37,9 @@ struct TabContext {
   std::string& search;
   // The financial constants were read or saved (profile 1 as it now is).
   std::function<void(const Json& profile)> constants_changed;
+  // The workspace's part (ui::part): redrawn when the shared search changes,
+  // which the top bar shows outside the tab.
+  const void* workspace = nullptr;
 };
 
 class RecordsTab : public ui::Component {
@@ -94,8 +97,14 @@ class RecordsTab : public ui::Component {
   ui::Node list_table(const std::vector<Column>& columns, const std::vector<const Json*>& rows,
                       const std::function<std::vector<ui::Node>(const Json&)>& cells,
                       bool editable = true) const;
-  // A list of rows built by the tab (grouped lists), drawn whole.
-  ui::Node whole_table(const std::vector<Column>& columns, std::vector<ui::Node> rows) const;
+  // Any list of `total` rows of one height through the same window:
+  // `row_at(i)` builds row i (keyed) only while it is in the window.
+  ui::Node windowed_table(const std::vector<Column>& columns, std::size_t total,
+                          const std::function<ui::Node(std::size_t)>& row_at) const;
+  // Changes whenever the rows the tab shows (search, sort, sub-tab, a new
+  // list) are worked out again: a tab that derives more from them (groups)
+  // keeps its result while this stays.
+  unsigned shown_rows_version() const { return m_visible_version; }
   // The buttons of a row's action cell: edit (when editable) and delete.
   virtual std::vector<ui::Node> actions(const Json& row, bool editable) const;
   // Buttons of the top bar before "Додати".
@@ -108,13 +117,14 @@ class RecordsTab : public ui::Component {
   void remove(const std::string& id);
   ui::Node subtab_row(const std::vector<std::pair<std::string, std::string>>& options) const;
 
-  // Changes of the dialog's record from a handler of a tab.
+  // Changes of the dialog's record from a handler of a tab: the dialog
+  // redraws, the list behind it does not.
   template <class F>
   auto on_form(F fn) const {
     return m_self.bind([fn = std::move(fn)](RecordsTab& t, auto&&... args) mutable {
       if (!t.m_form) return;
       fn(*t.m_form, std::forward<decltype(args)>(args)...);
-      t.invalidate();
+      ui::request_render(t.m_form.get());
     });
   }
 
@@ -134,9 +144,14 @@ class RecordsTab : public ui::Component {
   mutable std::vector<const Json*> m_visible;
   mutable std::string m_visible_for;
   mutable unsigned m_visible_rows = 0;
+  mutable unsigned m_visible_version = 0;
+  mutable std::vector<char> m_listed;  // listed() of each row
+  mutable unsigned m_listed_rows = 0;
+  mutable std::string m_listed_subtab;
   unsigned m_rows_version = 1;
   ui::Node body_view() const;
   ui::Node dialog_view() const;
+  ui::Node dialog_panel() const;
   const Json* find_row(const std::string& id) const;
   void save_form();
   void close_form();

@@ -43,6 +43,7 @@ Directories::Directories(frame::WorkspacePorts ports, frame::Server& server)
     : m_ports(ports), m_server(server), m_banner(ports.timers), m_context{ports,    server,
                                                                           m_banner, m_plant,
                                                                           m_search, nullptr} {
+  m_context.workspace = this;
   m_context.constants_changed = [this](const Json& profile) {
     take_constants(profile);
     invalidate();
@@ -118,7 +119,8 @@ ui::Node Directories::view() const {
       .cls("p-4 md:p-6 space-y-4 text-slate-900 dark:text-slate-100")
       .child(top_bar())
       .child(widgets::banner_view(m_banner))
-      .child(m_tab ? m_tab->view() : ui::none());
+      // The tab is a part: its list, scroll and dialogs redraw without the top bar.
+      .child(m_tab ? ui::part(*m_tab) : ui::none());
 }
 
 ui::Node Directories::top_bar() const {

@@ -27,16 +27,22 @@ HeaderBar::~HeaderBar() {
   m_ports.timers.cancel(m_rates_timer);
 }
 
+ui::Node HeaderBar::part(HeaderProps props) const {
+  return ui::part(this, m_life.token(), [this, props = std::move(props)] { return view(props); });
+}
+
 void HeaderBar::tick() {
-  m_clock = ui::fmt_datetime(m_ports.clock.local_now());
-  ui::request_render();
+  std::string now = ui::fmt_datetime(m_ports.clock.local_now());
+  if (now == m_clock) return;
+  m_clock = std::move(now);
+  ui::request_render(this);
 }
 
 void HeaderBar::select_currency(const std::string& currency) {
   if (currency == m_currency) return;
   m_currency = currency;
   m_history.set_currency(currency);
-  ui::request_render();
+  ui::request_render(this);
 }
 
 namespace {
@@ -58,7 +64,7 @@ void HeaderBar::load_rates() {
       return;
     }
     take(rates, m_usd);
-    ui::request_render();
+    ui::request_render(this);
     load_eur();
   }));
 }
@@ -70,7 +76,7 @@ void HeaderBar::load_eur() {
       return;
     }
     take(rates, m_eur);
-    ui::request_render();
+    ui::request_render(this);
   }));
 }
 

@@ -52,6 +52,9 @@ class HeaderBar {
   HeaderBar& operator=(const HeaderBar&) = delete;
 
   ui::Node view(const HeaderProps& props) const;
+  // The bar as a part of the frame (ui::part): the clock's tick, the rates
+  // and the currency switch redraw the bar alone.
+  ui::Node part(HeaderProps props) const;
   // The history dialog, drawn outside the header bar (whose backdrop blur
   // would otherwise become the frame of a fixed overlay).
   ui::Node dialog_view() const { return m_history.view(); }

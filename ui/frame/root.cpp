@@ -293,9 +293,10 @@ class Root final : public ui::Component {
     head.logout = self.bind([](Root& r) { r.logout(); });
 
     std::string routed = routed_tab();
+    // The workspace is a part: its own changes redraw it without the frame.
     ui::Node content =
         m_workspace
-            ? m_workspace->view()
+            ? ui::part(*m_workspace)
             : ui::el("section")
                   .attr("data-placeholder", routed)
                   .cls(
@@ -312,7 +313,7 @@ class Root final : public ui::Component {
                    .cls("flex h-screen flex-col transition-[margin] duration-300")
                    .cls_if(m_collapsed, "ml-16")
                    .cls_if(!m_collapsed, "ml-64")
-                   .child(m_header->view(head))
+                   .child(m_header->part(std::move(head)))
                    .child(ui::el("main")
                               .cls("flex-1 overflow-y-auto p-6")
                               // Keyed by tab: a new workspace gets fresh elements.

@@ -8,9 +8,14 @@ namespace frame {
 
 // ------------------------------------------------------------------ Result
 Result Result::from(const ui::Response& r) {
+  return from(ui::Response(r));
+}
+
+Result Result::from(ui::Response&& r) {
   if (!r.answered()) return network_failure(r.message());
-  if (r.status() >= 200 && r.status() < 300) return success(r.status(), r.body());
-  return refusal(r.status(), r.body());
+  int status = r.status();
+  if (status >= 200 && status < 300) return success(status, std::move(r).take_body());
+  return refusal(status, std::move(r).take_body());
 }
 
 Result Result::success(int status, std::string body) {
@@ -171,7 +176,7 @@ ui::RequestId Server::send(std::string method, std::string_view path, std::strin
       auto watcher = (*s)->m_watcher;  // the watcher may clear itself
       watcher(response.status());
     }
-    if (done) done(Result::from(response));
+    if (done) done(Result::from(std::move(response)));
     // Answers change what screens show; one render folds them all.
     ui::request_render();
   });

@@ -34,6 +34,7 @@ class Result {
   enum class Kind { success, refusal, network_failure };
 
   static Result from(const ui::Response& response);
+  static Result from(ui::Response&& response);
   static Result success(int status, std::string body);
   static Result refusal(int status, std::string body);
   static Result network_failure(std::string message);

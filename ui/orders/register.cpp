@@ -43,34 +43,42 @@ void Register::load() {
     } else if (!r.ok()) {
       m_error =
           "Не вдалося завантажити замовлення: Помилка API: статус " + std::to_string(r.status());
-    } else if (auto list = parse_order_list(r.body()); !list) {
+    } else if (auto list = read_order_list(r.body(), &is_list_key); !list) {
       m_error = std::string("Не вдалося завантажити замовлення: ") + frame::kMalformedAnswer;
     } else {
-      take(std::move(*list));
+      take(std::move(*list), r.body());
     }
     invalidate();
   }));
 }
 
-void Register::take(Json list) {
+void Register::take(std::vector<ListedOrder> list, std::string text) {
   std::vector<Row> rows;
   rows.reserve(list.size());
-  for (Json& o : list) {
-    if (!o.is_object()) continue;
+  for (ListedOrder& o : list) {
+    if (!o.keys.is_object()) continue;
     Row row;
-    row.id = orders::id(o);
-    row.status = status_or_new(o);
-    row.order = std::move(o);
+    row.id = orders::id(o.keys);
+    row.status = status_or_new(o.keys);
+    row.order = std::move(o.keys);
+    row.place.begin = o.begin;
+    row.place.size = o.size;
     rows.push_back(std::move(row));
   }
   m_rows = std::move(rows);
+  m_list_text = std::move(text);
   reindex();
   // The open dialog follows the server's copy of its order.
   if (m_open) {
     std::int64_t open_id = orders::id(*m_open);
     for (const Row& row : m_rows)
-      if (row.id == open_id) m_open = row.order;
+      if (row.id == open_id) m_open = whole_order(row);
   }
+}
+
+Json Register::whole_order(const Row& row) const {
+  Json whole = read_listed_order(m_list_text, row.place);
+  return whole.is_object() ? whole : row.order;
 }
 
 void Register::reindex() {
@@ -113,7 +121,7 @@ void Register::refilter() {
 
 void Register::open_details(std::size_t row) {
   if (row >= m_rows.size()) return;
-  m_open = m_rows[row].order;
+  m_open = whole_order(m_rows[row]);
   load_mockup(m_rows[row].id);
   invalidate();
 }

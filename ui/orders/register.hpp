@@ -16,6 +16,7 @@
 #include "ui/core/ports.hpp"
 #include "ui/frame/server.hpp"
 #include "ui/frame/workspace.hpp"
+#include "ui/orders/order_list.hpp"
 #include "ui/orders/register_rules.hpp"
 #include "ui/widgets/table.hpp"
 
@@ -36,14 +37,19 @@ class Register final : public ui::Component {
  private:
   // One loaded order with what the screen derives from it once per load.
   struct Row {
-    Json order;
+    Json order;  // the keys the table reads (no order card)
     std::int64_t id = 0;
     std::string status;  // as shown: "Новий" when empty
+    ListedOrder place;   // the whole order in m_list_text
   };
 
   void load();
-  // Takes a loaded list (moved in, not copied: it may hold 10 000 cards).
-  void take(Json list);
+  // Takes a loaded list (moved in, not copied: it may hold 10 000 orders)
+  // and the answer's text, from which an order is read whole when its
+  // details open.
+  void take(std::vector<ListedOrder> list, std::string text);
+  // The whole order of a row (card, materials and all).
+  Json whole_order(const Row& row) const;
   void reindex();
   void set_filter(std::string filter);
   void set_search(std::string text);
@@ -75,6 +81,7 @@ class Register final : public ui::Component {
   frame::Server& m_server;
 
   std::vector<Row> m_rows;
+  std::string m_list_text;  // the last list answer
   SearchIndex m_index;
   std::vector<std::size_t> m_visible;  // rows kept by filter and search, in list order
   bool m_loading = false;

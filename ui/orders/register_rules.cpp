@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ui/core/text.hpp"
+#include "ui/orders/order_list.hpp"
 #include "ui/orders/record.hpp"
 
 namespace orders {
@@ -22,7 +23,8 @@ std::string joined_lower(const Json& order, std::initializer_list<std::string_vi
   return joined;
 }
 
-// The keys the register and the approvals read, first letter lower-cased.
+}  // namespace
+
 bool is_read_key(std::string_view key) {
   static constexpr std::string_view kKeys[] = {"id",
                                                "orderNumber",
@@ -51,16 +53,16 @@ bool is_read_key(std::string_view key) {
   return false;
 }
 
-}  // namespace
+bool is_list_key(std::string_view key) {
+  return key != "orderDetailsText" && key != "OrderDetailsText" && is_read_key(key);
+}
 
 std::optional<Json> parse_order_list(std::string_view text) {
-  // Depth 0 is the list, 1 an order, 2 a key of an order.
-  Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json& parsed) {
-    if (event != Json::parse_event_t::key || depth != 2) return true;
-    return parsed.is_string() && is_read_key(parsed.get_ref<const std::string&>());
-  };
-  Json list = Json::parse(text.begin(), text.end(), keep, false);
-  if (list.is_discarded() || !list.is_array()) return std::nullopt;
+  auto orders = read_order_list(text, &is_read_key);
+  if (!orders) return std::nullopt;
+  Json list = Json::array();
+  list.get_ref<Json::array_t&>().reserve(orders->size());
+  for (ListedOrder& o : *orders) list.push_back(std::move(o.keys));
   return list;
 }
 

@@ -37,6 +37,11 @@ bool filter_keeps(std::string_view filter, std::string_view status);
 // orders parse noticeably faster without them. nullopt when the text is not
 // a JSON array.
 std::optional<Json> parse_order_list(std::string_view text);
+// The keys of an order that parse_order_list keeps (the first letter in
+// either case), and the same without the order card: the register reads
+// the card of one order, when its details open.
+bool is_read_key(std::string_view key);
+bool is_list_key(std::string_view key);
 
 // ---------------------------------------------------------------- search
 // The lower-cased search keys of a loaded list, made once per load so a

@@ -26,9 +26,14 @@ std::unordered_map<std::uint64_t, std::function<void(ui::HostReply)>> g_invokes;
 
 std::string to_text(const val& v) { return v.isString() ? v.as<std::string>() : std::string(); }
 
+// A Uint8Array's bytes, copied once straight into the string (a list
+// answer can be tens of megabytes).
 std::string bytes_of(const val& typed_array) {
-  std::vector<std::uint8_t> v = emscripten::convertJSArrayToNumberVector<std::uint8_t>(typed_array);
-  return std::string(v.begin(), v.end());
+  std::string bytes(typed_array["length"].as<std::size_t>(), '\0');
+  if (!bytes.empty())
+    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
+        .call<void>("set", typed_array);
+  return bytes;
 }
 
 // ---- fetch with AbortController; bodies travel as bytes both ways.

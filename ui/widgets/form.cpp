@@ -102,7 +102,7 @@ ui::Node text_field(const FormModel& form, const std::string& label, const std::
                        .disabled(options.disabled)
                        .on_input(form.handle().bind([key](FormModel& f, const ui::Event& e) {
                          f.set(key, e.value);
-                         ui::request_render();
+                         ui::request_render(&f);
                        }));
   if (!options.placeholder.empty()) input.attr("placeholder", options.placeholder);
   return field(label, id, std::move(input), nullptr, options.classes);
@@ -124,7 +124,7 @@ ui::Node number_field(const FormModel& form, const std::string& label, const std
                        .on_input(form.handle().bind(
                            [key, rule, keep = options.keep_text](FormModel& f, const ui::Event& e) {
                              f.type_number(key, e.value, rule, keep);
-                             ui::request_render();
+                             ui::request_render(&f);
                            }));
   if (!options.placeholder.empty()) input.attr("placeholder", options.placeholder);
   return field(label, id, std::move(input), form.field_error(key), options.classes);
@@ -149,7 +149,7 @@ ui::Node select_field(const FormModel& form, const std::string& label, const std
                select_control(id, options, ui::jtext(form.record, key),
                               form.handle().bind([key](FormModel& f, const std::string& v) {
                                 f.set(key, v);
-                                ui::request_render();
+                                ui::request_render(&f);
                               }),
                               field_options.required),
                nullptr, field_options.classes);

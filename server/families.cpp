@@ -1,5 +1,6 @@
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
+#include "server/files/family.hpp"
 #include "server/orders/family.hpp"
 #include "server/portal/portal.hpp"
 #include "server/qr/qr.hpp"
@@ -22,6 +23,7 @@ std::vector<Family> all_families() {
       wms::family(),
       qr::family(),
       portal::family(),
+      files::family(),
   };
 }
 

@@ -56,6 +56,17 @@ struct Settings {
   // orders were sent "today", and order times are written in it.
   std::string plant_time_zone = "Europe/Kyiv";
 
+  // Uploaded files: a private folder (empty = "files" beside the database)
+  // and the largest file one upload may carry.
+  std::filesystem::path files_dir;
+  std::size_t upload_limit = 256u * 1024 * 1024;
+  // The secret the client presents for a prepress portal token; empty = the
+  // portal gives no tokens. Only from the environment or a file, never argv.
+  std::string portal_secret;
+
+  std::filesystem::path files_folder() const {
+    return files_dir.empty() ? db.parent_path() / "files" : files_dir;
+  }
   bool tls() const { return !tls_cert.empty() && !tls_key.empty(); }
 };
 

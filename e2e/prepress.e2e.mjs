@@ -64,10 +64,10 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
     await row.getByText("Йогурт Е2Е").dblclick();
     const editor = page.locator('[role="dialog"]');
     await editor.getByText("Препрес: Йогурт Е2Е").waitFor();
-    await editor.getByText("Немає прев'ю макету").waitFor({ state: "attached" }).catch(() => {});
 
     // The mockup: a small PNG.
     await editor.getByText("1. Прев'ю макету (JPG / PNG):").click();
+    await editor.getByText("Немає прев'ю макету").waitFor();
     const png = Buffer.from(
       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
       "base64");

@@ -232,14 +232,16 @@ http::Response portal_login(Files& files, http::Request& request) {
   if (!pw || !pw->is_string() || pw->get<std::string>().empty()) {
     return http::text(400, "Введіть пароль веб-порталу");
   }
-  const std::string kName = "prepress-portal";
-  if (!files.throttle.try_attempt(kName, request.remote_address)) {
+  // One password for every designer: its guesses are counted per address, so
+  // one guesser cannot lock the others out.
+  const std::string name = "prepress-portal@" + request.remote_address;
+  if (!files.throttle.try_attempt(name, request.remote_address)) {
     return http::text(429, "Забагато спроб входу. Спробуйте пізніше.");
   }
   bool ok = files.store.read(
       [&](store::Connection& db) { return portal::password_matches(db, pw->get<std::string>()); });
   if (!ok) return http::text(401, "Невірний пароль веб-порталу");
-  files.throttle.succeeded(kName, request.remote_address);
+  files.throttle.succeeded(name, request.remote_address);
   return http::json({{"token", files.tokens.issue(files.clock.unix_seconds())}});
 }
 

@@ -201,6 +201,7 @@ TEST(Uploads, ThreeHundredMebibytesAreRefusedWithoutTheServerGrowing) {
   sampler.join();
   EXPECT_NE(answer.find("413"), std::string::npos) << answer.substr(0, 200);
   EXPECT_GE(sent, 256u);
+  RecordProperty("resident_growth_kib", static_cast<int>((peak - before) >> 10));
   EXPECT_LT(peak - before, 8u << 20) << "grew by " << ((peak - before) >> 20) << " MiB";
   EXPECT_TRUE(folder_names(server).empty());
 }
@@ -357,6 +358,10 @@ TEST(Portal, ThePlanningPasswordOpensThePortal) {
   auto in = portal.post("/prepress/api/login", {{"Password", "designer-pw"}});
   ASSERT_EQ(in.status, 200) << in.body;
   EXPECT_EQ(portal.get("/prepress/api/orders?token=" + in.json().value("token", "")).status, 200);
+  // Guessing is throttled: after five wrong ones even the right password waits.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(portal.post("/prepress/api/login", {{"Password", "guess"}}).status, 401);
+  EXPECT_EQ(portal.post("/prepress/api/login", {{"Password", "designer-pw"}}).status, 429);
 }
 
 }  // namespace

@@ -379,10 +379,50 @@ TEST_F(PrepressTest, PortalOpensWithATokenForTheTypedSecret) {
   EXPECT_EQ(h.platform.opened_urls.size(), 2u);
 }
 
+// Stands in for the inks room's dialog: one button that "mixes" an ink.
+class MixingDialog final : public ui::Component {
+ public:
+  MixingDialog(std::function<void(std::string)> mixed, std::function<void()> closed)
+      : m_mixed(std::move(mixed)), m_closed(std::move(closed)) {}
+  ui::Node view() const override {
+    return ui::el("div").child(ui::el("button")
+                                   .on_click(m_self.bind([](MixingDialog& d) {
+                                     d.m_mixed("Pantone 300 C");
+                                     d.m_closed();
+                                   }))
+                                   .text("Змішати"));
+  }
+
+ private:
+  std::function<void(std::string)> m_mixed;
+  std::function<void()> m_closed;
+  ui::Handle<MixingDialog> m_self = handle(this);
+};
+
 TEST_F(PrepressTest, InkRecipeButtonSaysWhenRecipesAreMissingAndTakesAMixedInk) {
   open_editor();
   h.click_title(widgets::kInkRecipeUnavailable, 0);
   EXPECT_EQ(h.dialogs.alerts.back(), widgets::kInkRecipeUnavailable);
+  h.unmount();
+
+  std::string initial = "?";
+  widgets::set_ink_recipe(
+      {[&](frame::Context&, std::string name, std::function<void(std::string)> mixed,
+           std::function<void()> closed) -> std::unique_ptr<ui::Component> {
+        initial = name;
+        return std::make_unique<MixingDialog>(std::move(mixed), std::move(closed));
+      }});
+  open_editor();
+  h.click_title("Відкрити Pantone міксер", 1);
+  EXPECT_EQ(initial, "");
+  h.click_text("Змішати");
+  widgets::set_ink_recipe({});
+  EXPECT_FALSE(h.has_text("Змішати"));
+  EXPECT_EQ(by_aria("Фарба секції 1").value(), "Cyan");
+  EXPECT_EQ(by_aria("Фарба секції 2").value(), "Pantone 300 C");
+  auto options = h.dom.by_tag("datalist")[0].children();
+  ASSERT_EQ(options.size(), 3u);
+  EXPECT_EQ(options[2].attr("value"), "Pantone 300 C");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace prepress {
 namespace {
 
 constexpr const char* kInput =
-    "w-full px-3 py-2 rounded-lg border border-slate-300 bg-white text-sm dark:bg-slate-800 "
+    "px-3 py-2 rounded-lg border border-slate-300 bg-white text-sm dark:bg-slate-800 "
     "dark:border-slate-600 dark:text-slate-100 focus:outline-none focus:ring-2 "
     "focus:ring-blue-500";
 constexpr const char* kSmallButton =
@@ -123,7 +123,7 @@ ui::Node PrepressEditor::addresses_view() const {
                                          .id(id)
                                          .attr("type", "text")
                                          .attr("placeholder", "Адреса файлу або посилання...")
-                                         .cls(kInput)
+                                         .cls(std::string(kInput) + " flex-1 min-w-0")
                                          .value(m_addresses[i])
                                          .on_input(m_self.bind(
                                              [i](PrepressEditor& e, const ui::Event& ev) {
@@ -164,7 +164,7 @@ ui::Node PrepressEditor::station_row(std::size_t i) const {
   std::string n = std::to_string(i + 1);
   ui::Node anilox = ui::el("select")
                         .attr("aria-label", "Анілокс секції " + n)
-                        .cls(kInput)
+                        .cls(std::string(kInput) + " w-40")
                         .on_change(m_self.bind([i](PrepressEditor& e, const ui::Event& ev) {
                           if (i < e.m_stations.size())
                             e.m_stations[i].anilox =

@@ -61,6 +61,7 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
     await page.locator('[data-tab="prepress"]').click();
     const row = page.locator("tbody tr", { hasText: "Йогурт Е2Е" });
     await row.waitFor({ timeout: 15000 });
+    await page.screenshot({ path: "build/prepress-queue.png" }).catch(() => {});
     await row.getByText("Йогурт Е2Е").dblclick();
     const editor = page.locator('[role="dialog"]');
     await editor.getByText("Препрес: Йогурт Е2Е").waitFor();

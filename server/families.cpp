@@ -1,6 +1,7 @@
 #include "server/analytics/family.hpp"
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
+#include "server/files/family.hpp"
 #include "server/orders/family.hpp"
 #include "server/portal/portal.hpp"
 #include "server/procurement/family.hpp"
@@ -26,6 +27,7 @@ std::vector<Family> all_families() {
       portal::family(),
       procurement::family(),
       analytics::family(),
+      files::family(),
   };
 }
 

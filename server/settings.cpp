@@ -1,6 +1,7 @@
 #include "server/settings.hpp"
 
 #include <cstdlib>
+#include <fstream>
 #include <tuple>
 
 #include "server/store/store.hpp"
@@ -47,7 +48,12 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   auto from_env = [&](const char* name, std::string& out) {
     if (auto v = env(name)) out = *v;
   };
-  std::string db, web, data_dir, interval, max_connections, per_address;
+  std::string db, web, data_dir, interval, max_connections, per_address, files, upload_mib,
+      secret_file;
+  from_env("TEVARO_FILES", files);
+  from_env("TEVARO_UPLOAD_LIMIT_MIB", upload_mib);
+  from_env("TEVARO_PORTAL_SECRET", s.portal_secret);
+  from_env("TEVARO_PORTAL_SECRET_FILE", secret_file);
   from_env("TEVARO_MAX_CONNECTIONS", max_connections);
   from_env("TEVARO_MAX_CONNECTIONS_PER_ADDRESS", per_address);
   from_env("TEVARO_DB", db);
@@ -99,6 +105,12 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       ok = value(per_address);
     else if (a == "--plant-time-zone")
       ok = value(s.plant_time_zone);
+    else if (a == "--files")
+      ok = value(files);
+    else if (a == "--upload-limit-mib")
+      ok = value(upload_mib);
+    else if (a == "--portal-secret-file")
+      ok = value(secret_file);
     else
       return R::failure("невідомий параметр " + a);
     if (!ok) return R::failure("параметр " + a + " потребує значення");
@@ -130,6 +142,25 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
     }
     *out = static_cast<std::size_t>(v);
   }
+  if (!files.empty()) s.files_dir = files;
+  if (!upload_mib.empty()) {
+    char* end = nullptr;
+    long v = std::strtol(upload_mib.c_str(), &end, 10);
+    if (!end || *end != '\0' || v < 1 || v > 65536) {
+      return R::failure("некоректний --upload-limit-mib: " + upload_mib +
+                        " (ціле число мебібайтів від 1 до 65536)");
+    }
+    s.upload_limit = static_cast<std::size_t>(v) * 1024 * 1024;
+  }
+  if (!secret_file.empty()) {
+    std::ifstream in(secret_file);
+    if (!in || !std::getline(in, s.portal_secret)) {
+      return R::failure("не вдалося прочитати секрет порталу з " + secret_file);
+    }
+  }
+  while (!s.portal_secret.empty() &&
+         (s.portal_secret.back() == '\r' || s.portal_secret.back() == ' '))
+    s.portal_secret.pop_back();
   if (s.tls_cert.empty() != s.tls_key.empty()) {
     return R::failure("для TLS потрібні обидва параметри: --tls-cert і --tls-key");
   }

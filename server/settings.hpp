@@ -61,6 +61,17 @@ struct Settings {
   // orders were sent "today", and order times are written in it.
   std::string plant_time_zone = "Europe/Kyiv";
 
+  // Uploaded files: a private folder (empty = "files" in the data folder)
+  // and the largest file one upload may carry.
+  std::filesystem::path files_dir;
+  std::size_t upload_limit = 256u * 1024 * 1024;
+  // The secret the client presents for a prepress portal token; empty = the
+  // portal gives no tokens. Only from the environment or a file, never argv.
+  std::string portal_secret;
+
+  std::filesystem::path files_folder() const {
+    return files_dir.empty() ? data_folder() / "files" : files_dir;
+  }
   bool tls() const { return !tls_cert.empty() && !tls_key.empty(); }
   std::filesystem::path data_folder() const;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,18 @@ struct SessionUser {
   std::string role;
 };
 
+struct Response;
+
+// A body handed to its route piece by piece as it arrives (an upload), so it
+// is never held whole in memory. Destroying a sink before its route took the
+// result must undo whatever it wrote: a request that ends early leaves nothing.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // The next bytes of the body; a refusal ends the request with that answer.
+  virtual std::optional<Response> write(std::string_view bytes) = 0;
+};
+
 struct Request {
   std::string method;  // upper case: "GET", "POST", ...
   std::string target;  // as received, path and query still encoded
@@ -33,6 +46,8 @@ struct Request {
   // Set once the router's admission (origin, session) let the request in;
   // the server admits a request with a body before reading that body.
   bool admitted = false;
+  // The sink of a streamed route, with the whole body written into it.
+  std::shared_ptr<BodySink> streamed;
 
   // First header of that name (any case), or "" when absent.
   std::string header(std::string_view name) const;
@@ -49,6 +64,8 @@ struct Response {
   // A body shared between answers (a cached static file); when set it is
   // sent instead of `body` and never copied.
   std::shared_ptr<const std::string> shared_body;
+  // When set, the answer's body is this file, sent from disk in pieces.
+  std::filesystem::path file;
 
   Response& header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ struct RouteOptions {
   bool slow = false;
   // Whether the request log may show the query of this route.
   bool log_query = true;
+  // A streamed route: the body goes into the sink this makes (from the
+  // admitted request's headers) instead of into memory; nullptr refuses.
+  std::function<std::unique_ptr<BodySink>(const Request&)> stream{};
+  // The refusal text of a body over the limit ("" = the server's own).
+  std::string too_large_text{};
 };
 
 using Handler = std::function<Response(Request&)>;

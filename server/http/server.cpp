@@ -167,6 +167,7 @@ struct Shared {
 };
 
 using HttpResponse = bhttp::response<bhttp::span_body<const char>>;
+using FileResponse = bhttp::response<bhttp::file_body>;
 
 bool malformed(beast::error_code ec) {
   return ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
@@ -312,9 +313,12 @@ class Connection : public Evictable {
     std::size_t limit = route && route->body_limit > 0 ? route->body_limit : limits().body_limit;
     // Only a logged-in request gets a route's large limit.
     if (!m_request.user) limit = std::min(limit, limits().anonymous_body_limit);
+    m_too_large = route && !route->too_large_text.empty() ? route->too_large_text
+                                                          : std::string("Тіло запиту завелике");
     auto length = m_header->content_length();
     // Refused from the declared length alone: the body is never read.
-    if (length && *length > limit) return refuse(413, "Тіло запиту завелике");
+    if (length && *length > limit) return refuse(413, m_too_large);
+    if (route && route->stream && m_request.admitted) return start_streamed(*route, limit);
     std::size_t reserve =
         length ? static_cast<std::size_t>(*length) : (m_header->chunked() ? limit : 0);
     if (reserve > 0) {
@@ -338,8 +342,75 @@ class Connection : public Evictable {
                            });
   }
 
+  // A streamed body passes through a fixed buffer into the route's sink; it
+  // takes no share of the in-memory body budget.
+  void start_streamed(const RouteOptions& route, std::size_t limit) {
+    auto sink = route.stream(m_request);
+    if (!sink) return refuse(500, "Внутрішня помилка сервера");
+    m_sink = std::move(sink);
+    m_stream_parser.emplace(std::move(*m_header));
+    m_header.reset();
+    m_stream_parser->body_limit(limit);
+    m_last_chunk = false;
+    m_stream_parser->on_chunk_header(m_on_chunk);
+    m_chunk.resize(kReadBuffer);
+    if (m_stream_parser->is_done()) return on_streamed_body();
+    read_streamed();
+  }
+
+  void read_streamed() {
+    auto& body = m_stream_parser->get().body();
+    body.data = m_chunk.data();
+    body.size = m_chunk.size();
+    body.more = true;
+    // The time limit is per piece: a large upload may take minutes, a stalled one may not.
+    beast::get_lowest_layer(self().stream()).expires_after(limits().read_timeout);
+    bhttp::async_read_some(self().stream(), m_buffer, *m_stream_parser,
+                           [me = self().shared_from_this()](beast::error_code ec, std::size_t) {
+                             me->guarded([&] { me->on_streamed_part(ec); });
+                           });
+  }
+
+  void on_streamed_part(beast::error_code ec) {
+    if (ec == bhttp::error::need_buffer) ec = {};
+    if (ec) {
+      m_sink.reset();  // undoes what it wrote
+      if (ec == bhttp::error::body_limit) return refuse(413, m_too_large);
+      if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow) {
+        return refuse(431, "Заголовки запиту завеликі");
+      }
+      if (malformed(ec)) return refuse(400, "Некоректний запит");
+      return self().close();
+    }
+    if (m_last_chunk && !m_stream_parser->is_done() && m_buffer.size() > limits().header_limit) {
+      m_sink.reset();
+      return refuse(431, "Заголовки запиту завеликі");
+    }
+    std::size_t got = m_chunk.size() - m_stream_parser->get().body().size;
+    if (got > 0) {
+      if (auto refusal = m_sink->write(std::string_view(m_chunk.data(), got))) {
+        m_sink.reset();
+        return answer_and_close(std::move(*refusal));
+      }
+    }
+    if (!m_stream_parser->is_done()) return read_streamed();
+    on_streamed_body();
+  }
+
+  void on_streamed_body() {
+    auto& message = m_stream_parser->get();
+    bool keep_alive = message.keep_alive();
+    unsigned version = message.version();
+    m_stream_parser.reset();
+    m_chunk.clear();
+    m_chunk.shrink_to_fit();
+    Request request = std::move(m_request);
+    request.streamed = std::move(m_sink);
+    hand_over(std::move(request), keep_alive, version, false);
+  }
+
   void on_body_part(beast::error_code ec) {
-    if (ec == bhttp::error::body_limit) return refuse(413, "Тіло запиту завелике");
+    if (ec == bhttp::error::body_limit) return refuse(413, m_too_large);
     if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow ||
         (m_last_chunk && !m_parser->is_done() && m_buffer.size() > limits().header_limit)) {
       return refuse(431, "Заголовки запиту завеликі");
@@ -360,7 +431,10 @@ class Connection : public Evictable {
     bool keep_alive = message.keep_alive();
     unsigned version = message.version();
     bool head = message.method() == bhttp::verb::head;
+    hand_over(std::move(request), keep_alive, version, head);
+  }
 
+  void hand_over(Request request, bool keep_alive, unsigned version, bool head) {
     const RouteOptions* route = m_shared->front.route_of(request);
     WorkerPool& pool = route && route->slow ? m_shared->slow_pool : m_shared->pool;
     ++m_shared->unanswered;
@@ -371,6 +445,7 @@ class Connection : public Evictable {
       me->m_shared->log_line(request, response.status, std::chrono::steady_clock::now() - started);
       request.body.clear();
       request.body.shrink_to_fit();
+      request.streamed.reset();
       auto executor = me->self().stream().get_executor();
       net::post(
           executor, [me, response = std::move(response), keep_alive, version, head]() mutable {
@@ -397,6 +472,8 @@ class Connection : public Evictable {
     }
     m_header.reset();
     m_parser.reset();
+    m_stream_parser.reset();
+    m_sink.reset();
     write(std::move(response), false, 11, false, false);
   }
 
@@ -407,6 +484,8 @@ class Connection : public Evictable {
 
   void write(Response response, bool keep_alive, unsigned version, bool head, bool counted) {
     release_body();
+    if (!response.file.empty())
+      return write_file(std::move(response), keep_alive, version, counted);
     auto out = std::make_shared<HttpResponse>(static_cast<bhttp::status>(response.status), version);
     out->set(bhttp::field::server, "Tevaro");
     if (!response.content_type.empty()) out->set(bhttp::field::content_type, response.content_type);
@@ -434,6 +513,41 @@ class Connection : public Evictable {
         });
   }
 
+  // A stored file goes out from disk in pieces, never read into memory whole.
+  void write_file(Response response, bool keep_alive, unsigned version, bool counted) {
+    beast::error_code ec;
+    bhttp::file_body::value_type file;
+    file.open(response.file.c_str(), beast::file_mode::scan, ec);
+    if (ec) {
+      std::cerr << "stored file " << response.file << " not readable: " << ec.message()
+                << std::endl;
+      auto failure = text(500, "Внутрішня помилка сервера");
+      decorate(failure, true, m_tls);
+      return write(std::move(failure), keep_alive, version, false, counted);
+    }
+    auto out = std::make_shared<FileResponse>(static_cast<bhttp::status>(response.status), version);
+    out->set(bhttp::field::server, "Tevaro");
+    if (!response.content_type.empty()) out->set(bhttp::field::content_type, response.content_type);
+    for (const auto& [name, value] : response.headers) out->insert(name, value);
+    out->body() = std::move(file);
+    out->keep_alive(keep_alive);
+    out->prepare_payload();
+    m_file_response = out;
+    bool eof = out->need_eof();
+    beast::get_lowest_layer(self().stream()).expires_after(limits().write_timeout);
+    bhttp::async_write(
+        self().stream(), *out,
+        [me = self().shared_from_this(), counted, eof](beast::error_code ec, std::size_t) {
+          if (counted) --me->m_shared->unanswered;
+          me->guarded([&] {
+            me->m_file_response.reset();
+            if (ec || eof) return me->self().close();
+            me->m_first = false;
+            me->read_header();
+          });
+        });
+  }
+
   void on_write(beast::error_code ec) {
     bool close = ec || m_response->need_eof();
     m_response.reset();
@@ -457,6 +571,11 @@ class Connection : public Evictable {
   Request m_request;
   std::optional<bhttp::request_parser<bhttp::empty_body>> m_header;
   std::optional<bhttp::request_parser<bhttp::string_body>> m_parser;
+  std::optional<bhttp::request_parser<bhttp::buffer_body>> m_stream_parser;
+  std::shared_ptr<BodySink> m_sink;
+  std::vector<char> m_chunk;
+  std::string m_too_large;
+  std::shared_ptr<FileResponse> m_file_response;
   std::shared_ptr<HttpResponse> m_response;
   std::shared_ptr<const std::string> m_body_shared;
   std::string m_body_text;

@@ -17,6 +17,7 @@
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
 #include "ui/procurement/workspace.hpp"
+#include "ui/prepress/desk.hpp"
 #include "ui/production/line.hpp"
 #include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
@@ -62,6 +63,7 @@ int main() {
   frame::register_workspace("orders", &orders::make_register_workspace);
   frame::register_workspace("technologist", &prepress::make_technologist_workspace);
   frame::register_workspace("finance", &prepress::make_finance_workspace);
+  frame::register_workspace("prepress", &prepress::make_prepress_workspace);
   frame::register_workspace("wms", &warehouse::make_workspace);
   static web::BrowserOrderSheetPdf order_sheet;
   directories::set_order_sheet_pdf(&order_sheet);

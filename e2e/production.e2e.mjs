@@ -69,7 +69,10 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
   }
 
   before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE } });
+    server = await startServer({
+      env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE },
+      readyTimeout: 60000, // seeding hashes eight demo passwords; a loaded machine takes longer
+    });
     browser = await launchBrowser();
     fs.mkdirSync(SHOTS, { recursive: true });
   });

@@ -234,6 +234,8 @@ http::Response start_stage(Env& env, http::Request& request, const StageInfo& s)
   return change_order(env, request, [&](store::Tx& tx, std::int64_t id, json& doc) {
     move_to(env, tx, id, doc, s.start_action, s.active_status);
     doc[key_of(s.start_time_key)] = env.now_iso();
+    // Who started the stage: the dashboard's operator of the machine.
+    if (request.user) doc[std::string(s.name) + "StartedBy"] = request.user->name;
   });
 }
 

@@ -95,6 +95,9 @@ const std::vector<std::string_view>& server_written_keys() {
       "printFacts",
       "postFacts",
       "slitFacts",
+      "printStartedBy",
+      "postStartedBy",
+      "slitStartedBy",
       "updatedDate",
   };
   return keys;

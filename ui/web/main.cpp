@@ -4,15 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "ui/analytics/workspace.hpp"
 #include "ui/core/component.hpp"
 #include "ui/core/document_opener.hpp"
 #include "ui/completion/dialogs.hpp"
 #include "ui/costing/manager/workspace.hpp"
 #include "ui/directories/workspace.hpp"
+#include "ui/frame/pages/pages.hpp"
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
+#include "ui/inks/recipe_dialog.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
+#include "ui/procurement/workspace.hpp"
 #include "ui/production/line.hpp"
 #include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
@@ -66,6 +70,12 @@ int main() {
   completion::register_dialogs();
   static web::BrowserBarcodeCamera camera;
   production::set_barcode_camera(&camera);
+  frame::register_workspace("procurement", &procurement::make_workspace);
+  inks::register_recipe_dialog();
+  frame::register_workspace("analytics", &analytics::make_workspace);
+  frame::register_workspace("dashboard", &pages::make_dashboard);
+  frame::register_workspace("profile", &pages::make_profile);
+  frame::register_workspace("settings", &pages::make_settings);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

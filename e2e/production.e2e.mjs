@@ -69,7 +69,10 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
   }
 
   before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE } });
+    server = await startServer({
+      env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE },
+      readyTimeout: 60000, // seeding hashes eight demo passwords; a loaded machine takes longer
+    });
     browser = await launchBrowser();
     fs.mkdirSync(SHOTS, { recursive: true });
   });
@@ -236,8 +239,9 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     assert.equal(done.orderStatus, "Готово");
     const after = await api(page, "GET", "/api/Wms/rolls", undefined, wms);
     const find = (code) => after.find((r) => r.Barcode === code);
-    // The width the shop floor reads from the material's name.
-    const width = Number.parseFloat((/\/\s*([\d.,]+)/.exec(name) || [, "1"])[1].replace(",", ".")) || 1;
+    // The width the shop floor reads: the material's name, else the roll's own width.
+    const named = /\/\s*([\d.,]+)/.exec(name);
+    const width = (named && Number.parseFloat(named[1].replace(",", "."))) || typed.MaterialWidth || 1;
     assert.ok(Math.abs(find(typed.Barcode).CurrentQuantity - (typed.CurrentQuantity - 100 * width)) < 0.011,
       "the typed roll gave up 100 running metres");
     assert.equal(find(remote.Barcode).Status, "Списано");
@@ -245,5 +249,8 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     assert.ok(created, "the remnant is a roll of the warehouse");
     assert.equal(created.MaterialId, typed.MaterialId);
     assert.equal(created.Status, "На складі");
+    const returned = (await api(page, "GET", "/api/Materials")).find((m) => m.id === typed.MaterialId);
+    const factor = (named && Number.parseFloat(named[1].replace(",", "."))) || returned.width || 1;
+    assert.ok(Math.abs(created.InitialQuantity - 150 * factor) < 1e-6, "150 running metres in the stock unit");
   });
 });

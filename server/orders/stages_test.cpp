@@ -132,6 +132,19 @@ TEST(OrderRoad, FinishPrintPassesToTheNextStageItNeeds) {
   }
 }
 
+TEST(OrderRoad, FinishSlitKeepsTheFactsAndTheOrderIsDone) {
+  Plant p;
+  std::int64_t id = p.create(order_body("Клієнт", "Порізка"))["id"];
+  p.force_status(id, "В порізці");
+  auto a = put(p.c, order_path(id, "finish-slit"), R"({"FactNetMeters": 950, "FactMeters": 1000})");
+  ASSERT_EQ(a.status, 200) << a.body;
+  json done = p.get(id);
+  EXPECT_EQ(done["orderStatus"], "Готово");
+  EXPECT_EQ(done["slitFacts"], (json{{"FactNetMeters", 950}, {"FactMeters", 1000}}));
+  EXPECT_TRUE(done["slitFinishTime"].is_string());
+  EXPECT_EQ(put(p.c, order_path(id, "finish-slit"), "{}").status, 409) << "finished once";
+}
+
 TEST(OrderRoad, SetBackFromPrintingIsNotStartedAnyMore) {
   Plant p;
   std::int64_t id = p.create(order_body("Клієнт", "Назад"))["id"];

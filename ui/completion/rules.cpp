@@ -104,6 +104,9 @@ ScannedRoll scanned_roll(std::string barcode, const Json& roll, std::string_view
   if (common::stock_unit(unit.empty() ? "м" : unit) == common::StockUnit::SquareMetres) {
     double width = number_after(r.material_name, "/");
     if (!(width > 0)) width = number_after(card_text, "Формат:");
+    // A catalogue name without its width still has the roll's own width:
+    // without it a square metre would count as a running metre.
+    if (!(width > 0)) width = ui::jnum(roll, "materialWidth", 0);
     if (!(width > 0)) width = 1;
     r.width_factor = width;
     common::RollBasis basis;
@@ -164,7 +167,7 @@ std::vector<ReturnMaterial> return_materials(const Json& materials) {
     if (!contains(category, "Самоклейка") && !contains(category, "BOPP") &&
         !contains(category, "Папір"))
       continue;
-    out.push_back({ui::jint(m, "id"), ui::jtext(m, "name"), category});
+    out.push_back({ui::jint(m, "id"), ui::jtext(m, "name"), category, ui::jnum(m, "width", 0)});
   }
   return out;
 }
@@ -177,12 +180,16 @@ std::int64_t preselected_material(const std::vector<ReturnMaterial>& choices, co
   return 0;
 }
 
-double slit_width_factor(std::string_view name) {
+double slit_width_factor(const ReturnMaterial& material) {
+  std::string_view name = material.name;
   std::size_t slash = name.find('/');
-  if (slash == std::string_view::npos) return 1;
-  std::string_view rest = common::trim(name.substr(slash + 1));
-  rest = rest.substr(0, rest.find(' '));
-  double w = leading_decimal(rest);
+  double w = 0;
+  if (slash != std::string_view::npos) {
+    std::string_view rest = common::trim(name.substr(slash + 1));
+    w = leading_decimal(rest.substr(0, rest.find(' ')));
+  }
+  // As with scanned rolls: the catalogue's width when the name has none.
+  if (!(w > 0)) w = material.width;
   return w > 0 ? w : 1;
 }
 

@@ -42,7 +42,8 @@ double number_after(std::string_view text, std::string_view marker);
 
 // The row a roll answer gives: a square-metre roll ("м2", "m2", "м.кв") is
 // turned into running metres by its width (from its name, else the card's
-// "Формат:", else 1); any other unit is taken as running metres.
+// "Формат:", else the roll's own width, else 1); any other unit is taken as
+// running metres.
 ScannedRoll scanned_roll(std::string barcode, const Json& roll, std::string_view card_text);
 
 // The sum of the rows' consumed metres.
@@ -60,14 +61,15 @@ struct ReturnMaterial {
   std::int64_t id = 0;
   std::string name;
   std::string category;
+  double width = 0;  // the catalogue's width (m), 0 when none
 };
 // Materials a remnant can go back to stock as: self-adhesive, BOPP, paper.
 std::vector<ReturnMaterial> return_materials(const Json& materials);
 // The material named exactly as the job's first material; 0 when none.
 std::int64_t preselected_material(const std::vector<ReturnMaterial>& choices, const Json& job);
-// The width after the first "/" of a name ("Папір / 0,33 м" is 0.33); 1
-// when there is none.
-double slit_width_factor(std::string_view material_name);
+// The width after the first "/" of the name ("Папір / 0,33 м" is 0.33),
+// else the catalogue's width, else 1.
+double slit_width_factor(const ReturnMaterial& material);
 // The bulk roll request for remnants given in running metres.
 Json remnant_rolls_body(std::int64_t material_id, double width_factor,
                         const std::vector<double>& metres);

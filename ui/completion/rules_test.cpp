@@ -77,6 +77,14 @@ TEST(PrintRules, WidthAndUnitOfARoll) {
        "➤ Матеріал 1: Термоеко\nформат: 0,33 м\n",
        100,
        0.33},
+      {"the roll's own width when neither name nor card has one",
+       {{"MaterialName", "Термоеко"},
+        {"CurrentQuantity", 33},
+        {"MaterialUnit", "м2"},
+        {"MaterialWidth", 0.33}},
+       "",
+       100,
+       0.33},
       {"no width anywhere is 1",
        {{"MaterialName", "Термоеко"}, {"CurrentQuantity", 33}, {"MaterialUnit", "м2"}},
        "",
@@ -159,14 +167,14 @@ TEST(SlitRules, ChoicesPreselectionAndWidth) {
 
   struct Case {
     const char* name;
-    double factor;
-  } widths[] = {{"Напівглянець / 0.33", 0.33},
-                {"Папір / 0,5 м", 0.5},
-                {"Крафт", 1},
-                {"Дивний / ширина", 1},
-                {"Нуль / 0", 1}};
+    double catalogue_width, factor;
+  } widths[] = {
+      {"Напівглянець / 0.33", 0, 0.33}, {"Папір / 0,5 м", 0.8, 0.5}, {"Крафт", 0, 1},
+      {"Дивний / ширина", 0, 1},        {"Нуль / 0", 0, 1},          {"Крафт", 0.45, 0.45}};
   for (const Case& w : widths)
-    EXPECT_DOUBLE_EQ(completion::slit_width_factor(w.name), w.factor) << w.name;
+    EXPECT_DOUBLE_EQ(completion::slit_width_factor({1, w.name, "Папір", w.catalogue_width}),
+                     w.factor)
+        << w.name << " " << w.catalogue_width;
 
   Json body = completion::remnant_rolls_body(2, 0.33, {120, 80});
   ASSERT_EQ(body.size(), 2u);

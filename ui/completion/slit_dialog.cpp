@@ -70,7 +70,7 @@ void SlitCompletion::confirm() {
   }
   double factor = 1;
   for (const ReturnMaterial& c : m_choices)
-    if (c.id == m_material) factor = slit_width_factor(c.name);
+    if (c.id == m_material) factor = slit_width_factor(c);
   m_ctx.server.post("/api/wms/rolls/bulk", remnant_rolls_body(m_material, factor, m_remnants),
                     m_life.bind([this](const frame::Result& r) {
                       if (r.network_failed()) return failed(r.message());

@@ -229,10 +229,11 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await form.getByLabel("Кільк. рулонів").fill("3");
     await form.getByLabel("Розмір").fill("200");
     const booked = 3 * 200 * paper.width;
-    await pollPage(page, (q) => Math.abs(Number(document.getElementById("receipt-quantity").value) - q) < 1e-9, {
+    await pollPage(page, (q) => Math.abs(Number(document.getElementById("receipt-quantity").value) - q) < 1e-6, {
       arg: booked,
       what: "the quantity made by the roll groups",
     });
+    await form.screenshot({ path: path.join(SHOTS, "warehouse-receipt-form.png") });
     await form.getByRole("button", { name: "Зберегти" }).click();
     await page.getByText("Прихід оформлено та створено рулони!").waitFor();
 
@@ -303,7 +304,7 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await row.getByTitle("Редагувати").click();
     const edit = page.locator('[role="dialog"]');
     await edit.getByText("Редагувати прихідну накладну").waitFor();
-    assert.ok(Math.abs(Number(await edit.getByLabel("Кількість").inputValue()) - booked) < 1e-9);
+    assert.ok(Math.abs(Number(await edit.getByLabel("Кількість").inputValue()) - booked) < 1e-6);
     await edit.getByLabel("Кількість").fill(String(booked + 40));
     await edit.getByRole("button", { name: "Зберегти" }).click();
     await page.getByText("Накладну успішно змінено!").waitFor();

@@ -460,30 +460,30 @@ ui::Node Warehouse::receipt_view() const {
       } else {
         suffix = ui::el("span").cls("text-sm text-slate-500").text("п.м.");
       }
-      ui::Node row = ui::el("div")
-                         .cls("flex flex-wrap items-center gap-2")
-                         .child(ui::el("input")
-                                    .id("receipt-group-count-" + idx)
-                                    .attr("inputmode", "numeric")
-                                    .attr("placeholder", "Кільк. рулонів")
-                                    .attr("aria-label", "Кільк. рулонів")
-                                    .cls(std::string(widgets::kInputClasses) + " w-28")
-                                    .value(g.count)
-                                    .on_input(edit([i](ReceiptForm& r, const ui::Event& e) {
-                                      if (i < r.groups.size()) r.groups[i].count = e.value;
-                                    })))
-                         .child(ui::el("span").cls("text-sm").text("рул. по"))
-                         .child(ui::el("input")
-                                    .id("receipt-group-size-" + idx)
-                                    .attr("inputmode", "decimal")
-                                    .attr("placeholder", "Розмір")
-                                    .attr("aria-label", "Розмір")
-                                    .cls(std::string(widgets::kInputClasses) + " w-32")
-                                    .value(g.size)
-                                    .on_input(edit([i](ReceiptForm& r, const ui::Event& e) {
-                                      if (i < r.groups.size()) r.groups[i].size = e.value;
-                                    })))
-                         .child(std::move(suffix));
+      // Inputs of a fixed width: the shared input class fills its box.
+      auto group_input = [&](const char* kind, const char* hint, const char* width,
+                             const std::string& value, auto set) {
+        return ui::el("div").cls(width).child(
+            ui::el("input")
+                .id("receipt-group-" + std::string(kind) + "-" + idx)
+                .attr("inputmode", "decimal")
+                .attr("placeholder", hint)
+                .attr("aria-label", hint)
+                .cls(widgets::kInputClasses)
+                .value(value)
+                .on_input(edit([i, set](ReceiptForm& r, const ui::Event& e) {
+                  if (i < r.groups.size()) set(r.groups[i], e.value);
+                })));
+      };
+      ui::Node row =
+          ui::el("div")
+              .cls("flex flex-wrap items-center gap-2")
+              .child(group_input("count", "Кільк. рулонів", "w-28", g.count,
+                                 [](RollGroup& x, const std::string& v) { x.count = v; }))
+              .child(ui::el("span").cls("text-sm").text("рул. по"))
+              .child(group_input("size", "Розмір", "w-32", g.size,
+                                 [](RollGroup& x, const std::string& v) { x.size = v; }))
+              .child(std::move(suffix));
       if (f.groups.size() > 1)
         row.child(widgets::icon_button("Видалити групу", "delete", "text-red-600 hover:bg-red-50",
                                        m_self.bind([i](Warehouse& w) {

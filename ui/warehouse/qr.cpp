@@ -14,11 +14,11 @@ namespace warehouse {
 namespace {
 // The modules as "0"/"1" characters row by row, or an empty text; the
 // caller frees it. The page shell sets __tevaroQr once its module loads.
-// The body is JavaScript, kept out of the formatter.
+// The body is JavaScript.
 // clang-format off
 EM_JS(char*, tv_qr_modules, (const char* text), {
   var encode = globalThis.__tevaroQr;
-  if (typeof encode !== "function") return 0;
+  if (!(encode instanceof Function)) return 0;
   var bits = "";
   try {
     bits = encode(UTF8ToString(text));

@@ -21,6 +21,11 @@ double number(const std::string& text) {
 std::string number_text(double v) {
   return ui::js_number_text(v);
 }
+// Products of typed sizes and widths carry binary noise (3 × 200 × 0.205 is
+// 122.99999999999999): quantities are kept to a millionth.
+double to_millionths(double v) {
+  return std::round(v * 1e6) / 1e6;
+}
 bool contains(const std::string& haystack, const std::string& needle_lower) {
   return ui::lower(haystack).find(needle_lower) != std::string::npos;
 }
@@ -189,7 +194,7 @@ std::string groups_quantity(const ReceiptForm& form, const std::string& unit) {
     double n = number(g.count) * number(g.size);
     sum += square_unit(unit) && w > 0 ? n * w : n;
   }
-  return sum > 0 ? number_text(sum) : "0";
+  return sum > 0 ? number_text(to_millionths(sum)) : "0";
 }
 
 void follow_groups(ReceiptForm& form, const std::string& unit) {
@@ -245,7 +250,7 @@ std::vector<Json> receipt_rolls(const ReceiptForm& form, const std::string& unit
   double w = number(form.width);
   for (const auto& g : form.groups) {
     double size = number(g.size);
-    double quantity = square_unit(unit) && w > 0 ? size * w : size;
+    double quantity = to_millionths(square_unit(unit) && w > 0 ? size * w : size);
     auto count = static_cast<long long>(number(g.count));
     for (long long i = 0; i < count; ++i)
       out.push_back(Json{{"MaterialId", target},

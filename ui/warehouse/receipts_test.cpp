@@ -35,6 +35,9 @@ TEST(Receipts, GroupsMakeTheQuantityAndTheRolls) {
   EXPECT_EQ(warehouse::groups_quantity(f, "шт"), "65");
   f.groups = {RollGroup{"x", "20"}};
   EXPECT_EQ(warehouse::groups_quantity(f, "кг"), "0");
+  f.width = "0.205";
+  f.groups = {RollGroup{"3", "200"}};
+  EXPECT_EQ(warehouse::groups_quantity(f, "м2"), "123") << "no binary noise in the field";
 }
 
 TEST(Receipts, TurningLabelsOnProposesOneRoll) {

@@ -5,18 +5,15 @@
 #include "ui/core/format.hpp"
 #include "ui/procurement/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
+#include "ui/widgets/form.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace procurement {
 
 namespace {
 
-constexpr const char* kButton =
-    "flex items-center gap-2 px-3 py-2 rounded-lg text-sm font-semibold disabled:opacity-40 "
-    "disabled:cursor-not-allowed";
-constexpr const char* kPlain =
-    "border border-slate-200 bg-white text-slate-700 hover:bg-slate-100 dark:bg-slate-800 "
-    "dark:border-slate-700 dark:text-slate-200";
+constexpr const char* kButton = widgets::kButtonClasses;
+constexpr const char* kPlain = widgets::kPlainButtonClasses;
 constexpr const char* kBlue = "bg-blue-600 text-white hover:bg-blue-700";
 constexpr const char* kGreen = "bg-emerald-600 text-white hover:bg-emerald-700";
 constexpr const char* kAmber = "bg-amber-500 text-white hover:bg-amber-600";

@@ -138,5 +138,12 @@ inline constexpr const char* kInputClasses =
     "focus:ring-blue-500 disabled:opacity-60";
 inline constexpr const char* kLabelClasses =
     "block text-xs font-semibold text-slate-600 dark:text-slate-300 mb-1";
+// A toolbar or dialog button: its shape, and the light tone of a secondary one.
+inline constexpr const char* kButtonClasses =
+    "flex items-center gap-2 px-3 py-2 rounded-lg text-sm font-semibold disabled:opacity-40 "
+    "disabled:cursor-not-allowed";
+inline constexpr const char* kPlainButtonClasses =
+    "border border-slate-200 bg-white text-slate-700 hover:bg-slate-100 dark:bg-slate-800 "
+    "dark:border-slate-700 dark:text-slate-200";
 
 }  // namespace widgets

@@ -1,6 +1,6 @@
 #include "server/http/list_cache.hpp"
 
-#include <sodium.h>
+#include <openssl/evp.h>
 
 #include <map>
 #include <memory>
@@ -107,14 +107,19 @@ Response respond(Entry& entry, const Request& request) {
 }  // namespace
 
 std::string entity_tag(std::string_view body) {
-  static const bool ready = sodium_init() >= 0;
-  (void)ready;
-  unsigned char hash[16];
-  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(body.data()),
-                     body.size(), nullptr, 0);
-  char hex[sizeof hash * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
-  return std::string("W/\"") + hex + "\"";
+  // SHA-256 runs at about 1.4 GB/s here (the CPU has SHA instructions): 20 ms
+  // for 10 000 orders, made once per change. Half of it names the bytes.
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(body.data(), body.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag = "W/\"";
+  for (unsigned int i = 0; i < 16 && i < length; ++i) {
+    tag.push_back(kHex[digest[i] >> 4]);
+    tag.push_back(kHex[digest[i] & 15]);
+  }
+  tag.push_back('"');
+  return tag;
 }
 
 bool none_match_names(std::string_view if_none_match, std::string_view tag) {

@@ -227,7 +227,9 @@ TEST(ListCache, CompressedAnswersUnpackToTheSameBytes) {
                          : coding == "br" ? unbrotli(answer.body)
                                           : answer.body;
       EXPECT_EQ(body, plain.body) << k.accept;
-      if (!coding.empty()) EXPECT_LT(answer.body.size(), plain.body.size()) << k.accept;
+      if (!coding.empty()) {
+        EXPECT_LT(answer.body.size(), plain.body.size()) << k.accept;
+      }
     }
   }
 

@@ -238,7 +238,7 @@ class PostgresConnection final : public Connection {
     // Times the server writes are UTC text; messages stay in English for the log.
     run_plain(
         "SET TIME ZONE 'UTC'; SET client_encoding = 'UTF8'; SET lc_messages TO DEFAULT; "
-        "SET application_name = 'tevaro-server'");
+        "SET application_name = 'tevaro-server'; SET client_min_messages = warning");
   }
 
   void run_plain(const char* sql) {

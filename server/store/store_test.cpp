@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "server/store/documents.hpp"
+#include "server/testing/test_database.hpp"
 
 namespace tevaro::store {
 namespace {
@@ -19,16 +20,21 @@ class StoreTest : public ::testing::Test {
             ("tevaro-store-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(dir);
+    database = std::make_unique<testing::TestDatabase>(dir / "sub");
   }
-  ~StoreTest() override { std::filesystem::remove_all(dir); }
+  ~StoreTest() override {
+    database.reset();
+    std::filesystem::remove_all(dir);
+  }
 
   std::unique_ptr<Store> open(const std::vector<Migration>& migrations) {
-    auto store = Store::open(dir / "sub" / "t.db", migrations);
+    auto store = Store::open(database->location(), migrations);
     EXPECT_TRUE(store) << store.error();
     return store ? std::move(*store) : nullptr;
   }
 
   std::filesystem::path dir;
+  std::unique_ptr<testing::TestDatabase> database;
 };
 
 const std::vector<Migration> kClients = {
@@ -122,6 +128,7 @@ TEST_F(StoreTest, NestedTransactionIsRefusedInsteadOfDeadlocking) {
 }
 
 TEST_F(StoreTest, DatabaseIsTheOwnersAloneWhateverTheUmask) {
+  if (database->postgresql()) GTEST_SKIP() << "a SQLite file's modes";
   mode_t old = ::umask(0);
   auto store = open(kClients);
   store->write([&](Tx& tx) { DocumentCollection("clients").create(tx, {{"name", "x"}}); });

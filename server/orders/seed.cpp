@@ -217,6 +217,9 @@ json plan_costs(const Figures& f) {
           {"planFinalPrice", f.price}};
 }
 
+const char* kOperators[] = {"Коваленко Олександр Петрович", "Шевчук Андрій Миколайович"};
+const char* kCutter = "Поліщук Тетяна Миколаївна";
+
 const char* kInks[] = {"UV Cyan",  "UV Magenta", "UV Yellow",
                        "UV Black", "UV White",   "UV Лак прозорий"};
 
@@ -327,10 +330,10 @@ struct Seeder {
   std::map<std::string, MaterialRef> materials;
   int queue[3] = {0, 0, 0};
 
-  std::string at(double days_ago, int hour) const {
+  std::string at(double days_ago, int hour, int extra_minutes = 0) const {
     std::int64_t t = now - static_cast<std::int64_t>(days_ago * 86400);
     t -= (t + time.offset_at(t)) % 86400;  // local midnight
-    return time.iso_at(t + hour * 3600 + 17 * 60);
+    return time.iso_at(t + hour * 3600 + (17 + extra_minutes) * 60);
   }
   std::string day(double days_ago) const {
     return time.day_at(now - static_cast<std::int64_t>(days_ago * 86400)).iso();
@@ -345,10 +348,14 @@ struct Seeder {
     return id;
   }
 
+  // A stage runs about as long as costing planned it, a little longer with the waste.
   void stage_fact(std::int64_t id, json& doc, const char* stage, const char* start_key,
-                  double days_ago, double meters, double net) {
+                  double days_ago, double meters, double net, double minutes) {
     json facts = {{"FactMeters", meters}, {"FactNetMeters", net}};
-    std::string started = at(days_ago, 8), finished = at(days_ago, 11);
+    std::string started = at(days_ago, 8),
+                finished = at(days_ago, 8, std::max(10, static_cast<int>(std::round(minutes))));
+    doc[std::string(stage) + "StartedBy"] = std::string(
+        std::string_view(stage) == "slit" ? kCutter : kOperators[id % std::size(kOperators)]);
     doc[start_key] = started;
     doc[std::string(stage) + "Facts"] = facts;
     doc[std::string(stage) + "FinishTime"] = finished;
@@ -414,9 +421,15 @@ struct Seeder {
     if (status == st::kPrintPlan || status == st::kPrinting) doc["printQueueIndex"] = queue[0]++;
     if (status == st::kPostPlan || status == st::kInPost) doc["postQueueIndex"] = queue[1]++;
     if (status == st::kSlitPlan || status == st::kSlitting) doc["slitQueueIndex"] = queue[2]++;
-    if (status == st::kPrinting) doc["printStartTime"] = at(0, 8);
-    if (status == st::kInPost) doc["postStartTime"] = at(0, 9);
-    if (status == st::kSlitting) doc["slitStartTime"] = at(0, 10);
+    // Jobs in progress started a little while before the demo plant opened.
+    if (status == st::kPrinting) doc["printStartTime"] = time.iso_at(now - 40 * 60);
+    if (status == st::kInPost) doc["postStartTime"] = time.iso_at(now - 25 * 60);
+    if (status == st::kSlitting) doc["slitStartTime"] = time.iso_at(now - 15 * 60);
+    // Who is at the machine of a job in progress (the dashboard's operator).
+    const char* started_by = kOperators[static_cast<std::size_t>(index) % std::size(kOperators)];
+    if (status == st::kPrinting) doc["printStartedBy"] = started_by;
+    if (status == st::kInPost) doc["postStartedBy"] = started_by;
+    if (status == st::kSlitting) doc["slitStartedBy"] = kCutter;
     if (reached(status, st::kDone)) doc["completedDate"] = at(days_ago - 3, 16);
     std::int64_t id = add_order(doc, days_ago);
     // Prepress attached a mockup to every order it has seen, and to some new ones.
@@ -429,11 +442,13 @@ struct Seeder {
     double waste = 1.0 + (index % 7) / 100.0;
     if (reached(status, st::kAwaitingPost) && status != st::kArchive)
       stage_fact(id, doc, "print", "printStartTime", days_ago - 1, std::round(f.total_m * waste),
-                 f.clean_m);
+                 f.clean_m, f.print_minutes * waste);
     if (p.finishing && reached(status, st::kAwaitingSlit) && status != st::kArchive)
-      stage_fact(id, doc, "post", "postStartTime", days_ago - 2, f.clean_m, f.clean_m);
+      stage_fact(id, doc, "post", "postStartTime", days_ago - 2, f.clean_m, f.clean_m,
+                 f.post_minutes);
     if (reached(status, st::kDone) && status != st::kArchive)
-      stage_fact(id, doc, "slit", "slitStartTime", days_ago - 3, f.clean_m, f.clean_m - 5);
+      stage_fact(id, doc, "slit", "slitStartTime", days_ago - 3, f.clean_m, f.clean_m - 5,
+                 f.slit_minutes);
     save_order(seed.tx, id, doc);
     return {id, number};
   }

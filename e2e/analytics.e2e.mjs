@@ -1,0 +1,90 @@
+// Analytics and the dashboard against the demo plant: the month's key
+// figures and runs as the server computes them, one run's plan against
+// fact, and the dashboard filled with the plant's own figures.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { ROOT, notBuilt, openAs, startServer } from "./harness.mjs";
+
+const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "analytics-e2e-password";
+const SHOTS = path.join(ROOT, "build", "screenshots");
+
+const uk = (v, min = 0, max = 3) =>
+  v.toLocaleString("uk-UA", { minimumFractionDigits: min, maximumFractionDigits: max }).replace(/\s/g, "\u00a0");
+
+describe("analytics and the dashboard", { skip: notBuilt("server", "web UI") }, () => {
+  let server;
+  let session;
+  let page;
+
+  const api = async (url) => {
+    const res = await page.request.fetch(`${server.origin}${url}`);
+    assert.ok(res.ok(), `GET ${url}: ${res.status()} ${await res.text()}`);
+    return res.json();
+  };
+
+  before(async () => {
+    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+    session = await openAs(server, { user: "finance", password: PASSWORD, tab: "analytics", title: "Аналітика виробництва" });
+    page = session.page;
+    fs.mkdirSync(SHOTS, { recursive: true });
+  });
+
+  after(async () => {
+    await session?.context.close();
+    await session?.browser.close();
+    await server?.stop();
+  });
+
+  it("shows the month's figures and one run's cost analysis", async () => {
+    const from = await page.locator("#analytics-from").inputValue();
+    const to = await page.locator("#analytics-to").inputValue();
+    assert.match(from, /^\d{4}-\d{2}-01$/, "the period starts on the first of the month");
+    const kpis = (await api(`/api/analytics/kpis?startDate=${from}&endDate=${to}`)).kpis;
+    const runs = await api(`/api/analytics/profitability?startDate=${from}&endDate=${to}`);
+    assert.ok(runs.length > 0, "the demo plant has runs this month");
+    assert.ok(kpis.totalRevenue > 0);
+
+    await page.locator("tbody tr").first().waitFor();
+    assert.equal(await page.locator("tbody tr").count(), runs.length);
+    const revenue = await page.locator('[data-card="revenue"] [data-part="card-value"]').textContent();
+    assert.equal(revenue, `${uk(kpis.totalRevenue)} грн`);
+    await page.screenshot({ path: path.join(SHOTS, "analytics-month.png"), fullPage: true });
+
+    // A printed run: its plan from the launch, its fact from the shop floor and the warehouse.
+    const printed = runs.find((r) => r.factTotalMeters > 0);
+    assert.ok(printed, "some run of the month was printed");
+    const costs = await api(`/api/Analytics/${printed.id}/costs`);
+    assert.ok(costs.planNetCost > 0 && costs.factNetCost > 0, JSON.stringify(costs));
+    await page.locator("tbody tr", { hasText: printed.orderNumber }).first().click();
+    const dialog = page.locator('[role="dialog"]');
+    await dialog.getByText(`Детальна аналітика витрат: Замовлення #${printed.orderNumber}`).waitFor();
+    await dialog.getByText("ЧИСТА СОБІВАРТІСТЬ").waitFor();
+    const net = dialog.locator("tr", { hasText: "ЧИСТА СОБІВАРТІСТЬ" });
+    const cells = await net.locator("td").allTextContents();
+    assert.equal(cells[1], uk(costs.planNetCost, 2));
+    assert.equal(cells[2], uk(costs.factNetCost, 2));
+    assert.equal(await dialog.locator('svg rect[data-bar="plan"]').count(), 1);
+    await page.screenshot({ path: path.join(SHOTS, "analytics-costs.png") });
+    await dialog.getByRole("button", { name: "Закрити" }).last().click();
+    await dialog.waitFor({ state: "detached" });
+  });
+
+  it("fills the dashboard from the plant's records", async () => {
+    const figures = await api("/api/analytics/dashboard");
+    await page.locator('[data-tab="dashboard"]').click();
+    const active = page.locator('[data-kpi="Активні замовлення"] [data-part="kpi-value"]');
+    await active.waitFor();
+    assert.equal(await active.textContent(), `${figures.activeOrders} в роботі`);
+    const layouts = await page.locator('[data-kpi="Погоджено макетів"] [data-part="kpi-value"]').textContent();
+    assert.equal(layouts, figures.approvedLayoutsPercent === null ? "—" : `${figures.approvedLayoutsPercent.toFixed(1)} %`);
+    assert.ok(!(await page.getByText("84.6 %").count()), "no invented figure");
+    for (const m of figures.machines) {
+      await page.locator(`[data-machine="${m.name}"]`).waitFor();
+    }
+    const running = figures.chart.filter((b) => b.state === "running");
+    assert.equal(await page.locator('[data-state="running"]').count() <= running.length, true);
+    await page.screenshot({ path: path.join(SHOTS, "dashboard.png"), fullPage: true });
+  });
+});

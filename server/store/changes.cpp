@@ -72,7 +72,7 @@ void count_changes(Store& store, const std::vector<std::string>& tables) {
   });
   if (have_counters && uncounted.empty()) return;
   store.write([&](Tx& tx) {
-    tx.exec_script(counters_sql(tx.backend()));
+    if (!have_counters) tx.exec_script(counters_sql(tx.backend()));
     for (const auto& table : uncounted) tx.exec_script(count_changes_sql(tx.backend(), table));
   });
 }

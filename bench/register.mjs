@@ -8,6 +8,8 @@
 //   details — a row clicked → the details dialog painted.
 // Run after ./tevaro build:  node bench/register.mjs [--orders N]
 // A benchmark, not a test: it prints figures and the targets beside them.
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchBrowser, startServer } from "../e2e/harness.mjs";
 
 const PASSWORD = "register-bench-password";
@@ -28,7 +30,7 @@ const RUN_TYPES = ["Новий", "Новий", "Новий", "З виправл�
 const MATERIALS = ["Напівглянець / 0.330", "PP білий / 0.220", "Термо ECO / 0.110", "PE прозорий / 0.250"];
 const MACHINES = ["Mark 1", "Flexo 2", "Gidue 3"];
 
-function rng(seed) {
+export function rng(seed) {
   let s = seed >>> 0;
   return () => {
     s = (s * 1664525 + 1013904223) >>> 0;
@@ -71,7 +73,7 @@ function card(name, quantity, metres, price) {
   return lines.join("\n");
 }
 
-function orderBody(i, clients, random) {
+export function orderBody(i, clients, random) {
   const client = clients[i % clients.length];
   const product = PRODUCTS[Math.floor(random() * PRODUCTS.length)];
   const quantity = 1000 * (1 + Math.floor(random() * 200));
@@ -289,10 +291,13 @@ async function measure(origin, total) {
   console.log(`rows in the DOM while searching: ${Math.min(...keystrokes.rows)}–${Math.max(...keystrokes.rows)}; rows at the end of the list: ${scrolled.atEnd ? "shown" : "BLANK"}`);
 }
 
-const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-try {
-  const total = await seed(server.origin);
-  await measure(server.origin, total);
-} finally {
-  await server.stop();
+// Run as a program; imported, it lends its orders to ./tevaro bench.
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+  try {
+    const total = await seed(server.origin);
+    await measure(server.origin, total);
+  } finally {
+    await server.stop();
+  }
 }

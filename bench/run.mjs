@@ -9,7 +9,7 @@
 // plant (TEVARO_BENCH_ORIGIN, TEVARO_BENCH_USER, TEVARO_BENCH_PASSWORD in its
 // environment); each line of its stdout that is a JSON object
 // {"name": ..., "value": ..., "unit": ...} becomes a row.
-import { execFile, spawnSync } from "node:child_process";
+import { execFile, spawn, spawnSync } from "node:child_process";
 import { promisify } from "node:util";
 import fs from "node:fs";
 import os from "node:os";
@@ -20,7 +20,8 @@ import zlib from "node:zlib";
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const BUILD = process.env.TEVARO_BENCH_BUILD || path.join(ROOT, "build", "bench-native");
 process.env.TEVARO_SERVER_BIN ||= path.join(BUILD, "server", "tevaro-server");
-const { DIST, launchBrowser, startServer } = await import("../e2e/harness.mjs");
+const { DIST, freePort, launchBrowser, startServer } = await import("../e2e/harness.mjs");
+const { orderBody, rng } = await import("./register.mjs");
 
 const PASSWORD = "bench-password";
 const USER = "manager";
@@ -88,8 +89,10 @@ async function seed(origin, cookie, count) {
 
 // Asynchronous on purpose: the plant's console goes through this process, and
 // a blocked event loop would stop draining it and stall the server.
-async function wrk(url, { cookie, connections, script }) {
-  const args = ["-t4", `-c${connections}`, `-d${WRK_SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`];
+async function wrk(url, { cookie, connections, script, headers = [] }) {
+  const threads = Math.min(4, connections);
+  const args = [`-t${threads}`, `-c${connections}`, `-d${WRK_SECONDS}s`, "--latency", "-H", `Cookie: ${cookie}`];
+  for (const header of headers) args.push("-H", header);
   if (script) args.push("-s", script);
   args.push(url);
   const { stdout: out } = await promisify(execFile)("wrk", args, { encoding: "utf8" });
@@ -119,16 +122,121 @@ async function serverLoad(plant, cookie, count, work, between) {
     `wrk.method = "POST"\nwrk.headers["Content-Type"] = "application/json"\nwrk.body = ${JSON.stringify(JSON.stringify(client(0)))}\n`,
   );
   const group = `server, ${count} clients`;
+  const packed = await fetch(`${plant.origin}/api/Clients`, { headers: { Cookie: cookie, "Accept-Encoding": "gzip" } });
+  const packedBytes = Number(packed.headers.get("content-length") || 0);
+  await packed.arrayBuffer();
   const cases = [
     ["GET whole list, 16 connections", `/api/Clients`, 16, null, `${Math.round(bytes / 1024)} KB`],
+    ["GET whole list, gzip accepted, 16 connections", `/api/Clients`, 16, null, `${Math.round(packedBytes / 1024)} KB on the wire`, ["Accept-Encoding: gzip"]],
     ["GET one record, 64 connections", `/api/Clients/${one}`, 64, null, ""],
     ["POST create, 16 connections", `/api/Clients`, 16, post, ""],
   ];
-  for (const [name, route, connections, script, note] of cases) {
+  const ours = {};
+  for (const [name, route, connections, script, note, headers] of cases) {
     if (script) await between();
-    const r = await wrk(`${plant.origin}${route}`, { cookie, connections, script });
+    const r = await wrk(`${plant.origin}${route}`, { cookie, connections, script, headers });
+    ours[name] = r.rps;
     row(group, `${name}: requests`, round(r.rps, 0), "req/s", note);
     row(group, `${name}: latency p50 / p99`, `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms");
+  }
+  if (count === SIZES[0]) await standInLoad(list, work, one, post, ours);
+  else await ordersList(plant, cookie, list);
+}
+
+// ---------------------------------------------------------------- the stand-in server
+
+// The server a front-end team would stand in for ours: json-server from npm,
+// run with npx from a folder of its own (never part of the product), serving
+// the same records, measured the same way in the same run.
+const STAND_IN = "json-server@0.17.4";
+
+async function standInLoad(list, work, one, post, ours) {
+  const dir = path.join(work, "stand-in");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, "db.json"), JSON.stringify({ clients: list }));
+  const port = await freePort();
+  const origin = `http://127.0.0.1:${port}`;
+  const child = spawn("npx", ["--yes", STAND_IN, "--host", "127.0.0.1", "--port", String(port), "--quiet", "db.json"], {
+    cwd: dir,
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let failure = "";
+  child.stderr.on("data", (chunk) => (failure += chunk));
+  const group = `stand-in (${STAND_IN}), 2000 clients`;
+  try {
+    const deadline = Date.now() + 180000;
+    for (;;) {
+      if (child.exitCode !== null) throw new Error(`${STAND_IN} ended: ${failure}`);
+      try {
+        if ((await fetch(`${origin}/clients/${one}`)).ok) break;
+      } catch {
+        // not listening yet
+      }
+      if (Date.now() > deadline) throw new Error(`${STAND_IN} did not answer: ${failure}`);
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+    const bytes = Buffer.byteLength(await (await fetch(`${origin}/clients`)).text());
+    const cases = [
+      ["GET whole list, 16 connections", `/clients`, 16, null, `${Math.round(bytes / 1024)} KB (indented)`],
+      ["GET one record, 64 connections", `/clients/${one}`, 64, null, ""],
+      ["POST create, 16 connections", `/clients`, 16, post, ""],
+    ];
+    for (const [name, route, connections, script, note] of cases) {
+      const r = await wrk(`${origin}${route}`, { cookie: "none=1", connections, script });
+      row(group, `${name}: requests`, round(r.rps, 0), "req/s", note);
+      row(group, `${name}: latency p50 / p99`, `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms");
+      if (ours[name]) row(group, `${name}: ours / stand-in`, round(ours[name] / r.rps, 1), "×", "same run");
+    }
+  } catch (e) {
+    row(group, "not measured", "-", "", String(e.message).split("\n")[0]);
+  } finally {
+    child.kill("SIGTERM");
+  }
+}
+
+// ---------------------------------------------------------------- the orders list
+
+// 10 000 orders as the order launch writes them (bench/register.mjs), then
+// the list's answer time: kept (nothing changed since the last answer) and
+// just after a change (made again from the stored texts).
+const ORDERS = 10000;
+
+async function ordersList(plant, cookie, clients) {
+  const origin = plant.origin;
+  const send = async (method, route, body) => {
+    const answer = await fetch(`${origin}${route}`, {
+      method,
+      headers: { Cookie: cookie, "Content-Type": "application/json", "Accept-Encoding": "identity" },
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    if (!answer.ok) throw new Error(`${method} ${route}: ${answer.status} ${await answer.text()}`);
+    return answer;
+  };
+  const names = clients.map((c) => c.name);
+  const random = rng(20261221);
+  let next = 0;
+  const worker = async () => {
+    while (next < ORDERS) await send("POST", "/api/CalculatedOrders", orderBody(next++, names, random));
+  };
+  await Promise.all(Array.from({ length: 12 }, worker));
+  const group = `server, ${ORDERS} orders`;
+  const bytes = (await (await send("GET", "/api/CalculatedOrders")).arrayBuffer()).byteLength;
+
+  const r = await wrk(`${origin}/api/CalculatedOrders`, { cookie, connections: 1 });
+  row(group, "GET the list, kept: latency p50 / p99", `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms", `${round(bytes / 1e6)} MB, 1 connection`);
+  const packed = await wrk(`${origin}/api/CalculatedOrders`, { cookie, connections: 1, headers: ["Accept-Encoding: gzip, br"] });
+  row(group, "GET the list, kept, compression accepted: latency p50 / p99", `${round(packed.p50, 2)} / ${round(packed.p99, 2)}`, "ms", "br");
+
+  for (const [name, accept] of [["after a change", "identity"], ["after a change, compression accepted", "gzip, br"]]) {
+    const times = [];
+    for (let i = 0; i < 9; i++) {
+      await send("POST", "/api/CalculatedOrders", orderBody(ORDERS + i, names, random));
+      const t0 = performance.now();
+      const answer = await fetch(`${origin}/api/CalculatedOrders`, { headers: { Cookie: cookie, "Accept-Encoding": accept } });
+      await answer.arrayBuffer();
+      times.push(performance.now() - t0);
+    }
+    row(group, `GET the list, ${name}: median / p90`, `${round(median(times), 1)} / ${round(percentile(times, 90), 1)}`, "ms", "9 runs");
   }
 }
 

@@ -80,6 +80,8 @@ describe("dist/", () => {
       "assets/die-order-HASH.js",
       "assets/pdf-lib-HASH.js",
       "assets/fontkit-HASH.js",
+      "assets/qr-code-HASH.js",
+      "assets/qrcodegen-HASH.js",
     ];
     if (webCodeExpected) expectedKinds.push("assets/index-HASH.js", "assets/index-HASH.wasm");
     assert.deepEqual(kinds.sort(), expectedKinds.sort(), hashed.join(", "));

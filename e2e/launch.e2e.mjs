@@ -4,6 +4,7 @@
 // lamination order and the print order.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { calculatorField, fillOrder as fillCalculator } from "./calculator.mjs";
 import { notBuilt, openAs, startServer } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "launch-e2e-password";
@@ -30,12 +31,7 @@ describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
     await server?.stop();
   });
 
-  const field = (label) => page.getByLabel(label, { exact: true });
-  const openModule = async (title) => {
-    const back = page.getByRole("button", { name: "Назад до всіх модулів" });
-    if (await back.count()) await back.click();
-    await page.getByRole("button", { name: new RegExp(title) }).click();
-  };
+  const field = (label) => calculatorField(page, label);
   const lastDialog = async (pattern) => {
     for (let i = 0; i < 50 && !dialogs.some((d) => pattern.test(d)); i++) await page.waitForTimeout(100);
     const found = dialogs.filter((d) => pattern.test(d));
@@ -49,25 +45,7 @@ describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
   };
   const price = async () => (await field("Картка замовлення").inputValue()).match(/ЦІНА ДЛЯ КЛІЄНТА: ([\d\u00a0]+) грн/)?.[1];
 
-  const fillOrder = async (name, { bopet = false } = {}) => {
-    await openModule("Загальна інформація");
-    await field("Клієнт").selectOption({ index: 1 });
-    await field("Назва замовлення").fill(name);
-    await openModule("Матеріал та Друк");
-    const materials = await field("Основна самоклейка").locator("option").allTextContents();
-    const paper = materials.findIndex((t) => /Напівглянець/i.test(t));
-    await field("Основна самоклейка").selectOption({ index: paper > 0 ? paper : 1 });
-    await field("Фарб").fill("2");
-    if (bopet) {
-      const films = await field("Ламінація BOPET").locator("option").allTextContents();
-      await field("Ламінація BOPET").selectOption({ index: films.findIndex((t) => /BOPET/.test(t)) });
-    }
-    await openModule("Параметри висічки");
-    await field("Друкарський рапорт").selectOption({ index: 5 });
-    await field("Довж. по рапорту").fill("90");
-    await field("Висота формату").fill("60");
-    await field("Струмків").fill("2");
-  };
+  const fillOrder = (name, options) => fillCalculator(page, name, options);
 
   it("launches an order, shows its number and its card", async () => {
     await fillOrder("Запуск e2e");

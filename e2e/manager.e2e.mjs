@@ -4,6 +4,7 @@
 // figures is printed (a measurement, not a check).
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { calculatorField, openModule as openCalculatorModule } from "./calculator.mjs";
 import { notBuilt, openAs, startServer } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "manager-e2e-password";
@@ -26,12 +27,8 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
     await server?.stop();
   });
 
-  const field = (label) => page.getByLabel(label, { exact: true });
-  const openModule = async (title) => {
-    const back = page.getByRole("button", { name: "Назад до всіх модулів" });
-    if (await back.count()) await back.click();
-    await page.getByRole("button", { name: new RegExp(title) }).click();
-  };
+  const field = (label) => calculatorField(page, label);
+  const openModule = (title) => openCalculatorModule(page, title);
 
   it("prices an order on the demo plant and shows the price matrix", async () => {
     await page.getByRole("button", { name: /Створити калькуляцію з нуля/ }).click();

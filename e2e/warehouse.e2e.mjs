@@ -1,7 +1,10 @@
 // The warehouse against the real plant server: the storekeeper finds a
 // material, writes some off and sees the balance and history follow, then
-// opens a reserving order's details and releases its reservation.
+// opens a reserving order's details and releases its reservation; books a
+// receipt in rolls through the form, prints their labels, puts them on a
+// location, corrects the receipt and deletes it.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -158,5 +161,167 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await page.screenshot({ path: path.join(SHOTS, "warehouse-shelf-map.png") });
     const placed = await api("GET", `/api/wms/info/${rolls[0].Barcode}`);
     assert.equal(placed.RackName, "e-3-2");
+  });
+
+  // Prints what the open label dialog shows: the print window is caught (its
+  // print and close calls are held off) and saved as PDF.
+  const printDialog = async (name) => {
+    await page.evaluate(() => {
+      if (window.__printHook) return;
+      window.__printHook = true;
+      const open = window.open.bind(window);
+      window.open = (...args) => {
+        const w = open(...args);
+        if (w) {
+          w.print = () => {
+            window.__printed = (window.__printed || 0) + 1;
+          };
+          w.close = () => {};
+        }
+        return w;
+      };
+    });
+    const before = await page.evaluate(() => window.__printed || 0);
+    const popup = page.waitForEvent("popup");
+    await page.locator('[role="dialog"]').getByRole("button", { name: "Друк", exact: true }).click();
+    const win = await popup;
+    await pollPage(page, (n) => (window.__printed || 0) > n, { arg: before, what: "the print dialog" });
+    assert.equal(await win.title(), "Друк WMS");
+    const pdf = path.join(SHOTS, `${name}.pdf`);
+    await win.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
+    await win.close();
+    const info = execFileSync("pdfinfo", ["-l", "999", pdf], { encoding: "utf8" });
+    const sizes = [...info.matchAll(/Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/g)].map((m) => [+m[1], +m[2]]);
+    execFileSync("pdftoppm", ["-r", "150", "-png", pdf, path.join(SHOTS, name)]);
+    const images = fs
+      .readdirSync(SHOTS)
+      .filter((f) => f.startsWith(`${name}-`) && f.endsWith(".png"))
+      .sort()
+      .map((f) => path.join(SHOTS, f));
+    return { sizes, images };
+  };
+  const decode = (image) =>
+    execFileSync("zbarimg", ["--quiet", "--raw", image], { encoding: "utf8" }).trim().split("\n").filter(Boolean);
+  const mm = (pts) => (pts * 25.4) / 72;
+
+  it("books a receipt in rolls, prints their labels, shelves them, corrects and deletes it", async () => {
+    const materials = await api("GET", "/api/Materials");
+    const paper = materials.find((m) => /м\.кв|м2/.test(m.unit || "") && m.width > 0);
+    assert.ok(paper, "a square-metre material with a width");
+    const start = paper.quantity;
+    if (await page.getByText("Код доступу складу").isVisible()) {
+      await page.locator("#wms-code").fill(CODE);
+      await page.getByRole("button", { name: "Увійти до складу" }).click();
+      await page.getByText("Код складу введено").waitFor();
+    }
+
+    await page.getByRole("tab", { name: "Прихідні накладні (Журнал)" }).click();
+    await page.getByRole("button", { name: "Створити приходну накладну" }).click();
+    const form = page.locator('[role="dialog"]');
+    await form.getByText("Нова прихідна накладна").waitFor();
+    await form.getByLabel("Категорія (Фільтр)").selectOption("");
+    await form.getByLabel("Оберіть матеріал").selectOption(String(paper.id));
+    await form.getByLabel("Ціна (за од.)").fill("ціна");
+    await form.getByText("Ціна: Введіть число").waitFor();
+    await form.getByLabel("Ціна (за од.)").fill("11,5");
+    await form.getByLabel("Номер видаткової накладної").fill("РН-Е2Е-ФОРМА");
+    await form.getByLabel("Створити WMS етикетки для рулонів").check();
+    await form.getByLabel("Кільк. рулонів").fill("3");
+    await form.getByLabel("Розмір").fill("200");
+    const booked = 3 * 200 * paper.width;
+    await pollPage(page, (q) => Math.abs(Number(document.getElementById("receipt-quantity").value) - q) < 1e-9, {
+      arg: booked,
+      what: "the quantity made by the roll groups",
+    });
+    await form.getByRole("button", { name: "Зберегти" }).click();
+    await page.getByText("Прихід оформлено та створено рулони!").waitFor();
+
+    const labels = page.locator('[role="dialog"]');
+    await labels.getByText("Друк етикеток рулонів").waitFor();
+    const barcodes = await labels.locator("svg[data-qr]").evaluateAll((els) => els.map((e) => e.dataset.qr));
+    assert.equal(barcodes.length, 3);
+    // The page's encoder writes level H in the symbol's format bits.
+    const level = await page.evaluate((t) => {
+      const bits = globalThis.__tevaroQr(t);
+      const size = Math.sqrt(bits.length);
+      return ((+bits[8 * size] ^ 1) << 1) | +bits[8 * size + 1];
+    }, barcodes[0]);
+    assert.equal(level, 2, "error-correction level H");
+    await labels.screenshot({ path: path.join(SHOTS, "warehouse-roll-labels.png") });
+
+    const printed = await printDialog("warehouse-roll-labels");
+    assert.equal(printed.sizes.length, 3, "one page per label");
+    for (const [w, h] of printed.sizes) {
+      assert.ok(Math.abs(mm(w) - 110) < 0.5 && Math.abs(mm(h) - 110) < 0.5, `page ${mm(w)} × ${mm(h)} mm`);
+    }
+    const decoded = printed.images.flatMap(decode);
+    assert.deepEqual(decoded.sort(), [...barcodes].sort(), "each printed label decodes to its roll");
+    await labels.getByRole("button", { name: "Закрити" }).last().click();
+    assert.ok(Math.abs((await material(paper.id)).quantity - (start + booked)) < 1e-6, "booked");
+
+    // The rolls go on a new location by barcode and show on its shelf.
+    await page.getByRole("tab", { name: "Управління складом (WMS)" }).click();
+    await page.getByRole("button", { name: "Додати локацію" }).click();
+    await page.getByLabel("Назва локації (напр. D-2-1)").fill("F-2-1");
+    await page.getByRole("button", { name: "Створити" }).click();
+    await page.getByText("Стелаж/локацію успішно створено!").waitFor();
+    await page.getByRole("tab", { name: "Стелаж F" }).click();
+    await page.locator('[data-location="F-2-1"]').click();
+    await page.getByRole("button", { name: "Розмістити рулони" }).click();
+    const scan = page.getByLabel("Штрихкод рулону");
+    for (const code of barcodes) {
+      await scan.fill(code);
+      await scan.press("Enter");
+      await page.locator('[role="dialog"]').getByText(`✓ ${code}`).waitFor();
+    }
+    await page.getByRole("button", { name: "Готово" }).click();
+    const card = page.locator('[data-location="F-2-1"]');
+    await card.getByText("Рулонів: 3").waitFor();
+
+    await page.getByRole("button", { name: "Друк QR локації" }).click();
+    const location = await printDialog("warehouse-location-label");
+    assert.equal(location.sizes.length, 1);
+    assert.match(decode(location.images[0])[0], /^RACK-[0-9A-F]{8}$/);
+    await page.locator('[role="dialog"]').getByRole("button", { name: "Закрити" }).last().click();
+
+    await page.getByRole("button", { name: "Друк вмісту локації" }).click();
+    await page.locator('[role="dialog"]').getByText("1. ").first().waitFor();
+    const content = await printDialog("warehouse-location-content");
+    assert.ok(content.sizes.length >= 1);
+    for (const [w, h] of content.sizes) {
+      assert.ok(Math.abs(mm(w) - 210) < 1 && Math.abs(mm(h) - 297) < 1, `A4 portrait, not ${mm(w)} × ${mm(h)} mm`);
+    }
+    const text = execFileSync("pdftotext", [path.join(SHOTS, "warehouse-location-content.pdf"), "-"], { encoding: "utf8" });
+    for (const code of barcodes) assert.ok(text.includes(code), `${code} in the content list`);
+    await page.locator('[role="dialog"]').getByRole("button", { name: "Закрити" }).last().click();
+
+    // Correcting the receipt's quantity moves the balance; deleting takes it back.
+    await page.getByRole("tab", { name: "Прихідні накладні (Журнал)" }).click();
+    await page.getByPlaceholder("Пошук за матеріалом, накладною, постачальником...").fill("РН-Е2Е-ФОРМА");
+    const row = page.locator("tbody tr", { hasText: "РН-Е2Е-ФОРМА" });
+    await row.waitFor();
+    await row.getByTitle("Редагувати").click();
+    const edit = page.locator('[role="dialog"]');
+    await edit.getByText("Редагувати прихідну накладну").waitFor();
+    assert.ok(Math.abs(Number(await edit.getByLabel("Кількість").inputValue()) - booked) < 1e-9);
+    await edit.getByLabel("Кількість").fill(String(booked + 40));
+    await edit.getByRole("button", { name: "Зберегти" }).click();
+    await page.getByText("Накладну успішно змінено!").waitFor();
+    assert.ok(Math.abs((await material(paper.id)).quantity - (start + booked + 40)) < 1e-6, "corrected");
+    await page.getByRole("tab", { name: "Складські залишки" }).click();
+    await page.getByPlaceholder("Шукати за назвою матеріалу чи постачальником...").fill(paper.name);
+    const balance = (start + booked + 40)
+      .toLocaleString("uk-UA", { minimumFractionDigits: 3, maximumFractionDigits: 3 })
+      .replace(/\s/g, "\u00a0");
+    await page.locator("tbody tr", { hasText: paper.name }).filter({ hasText: balance }).first().waitFor();
+
+    await page.getByRole("tab", { name: "Прихідні накладні (Журнал)" }).click();
+    await page.getByPlaceholder("Пошук за матеріалом, накладною, постачальником...").fill("РН-Е2Е-ФОРМА");
+    await page.locator("tbody tr", { hasText: "РН-Е2Е-ФОРМА" }).getByTitle("Видалити").click();
+    await page.getByText("Накладну успішно видалено!").waitFor();
+    await page.getByText("Накладних не знайдено").waitFor();
+    assert.ok(Math.abs((await material(paper.id)).quantity - start) < 1e-6, "deleted");
+    await page.getByRole("tab", { name: "Управління складом (WMS)" }).click();
+    await page.locator('[data-location="F-2-1"]').getByText("Рулонів: 0").waitFor();
   });
 });

@@ -81,13 +81,8 @@ void App::seed(const std::vector<Family>& families) {
     std::string marker = "seeded:" + f.name;
     store.write([&](store::Tx& tx) {
       if (meta_flag(tx, marker)) return;
-      SeedContext context{tx,
-                          m_settings,
-                          Date::today_local(),
-                          m_settings.db.has_parent_path() ? m_settings.db.parent_path()
-                                                          : std::filesystem::path("."),
-                          after_commit,
-                          m_say};
+      SeedContext context{tx,           m_settings, Date::today_local(), m_settings.data_folder(),
+                          after_commit, m_say};
       f.seed(context);
       tx.run("INSERT INTO app_meta (key, value) VALUES (?, '1')", marker);
     });

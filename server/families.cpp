@@ -1,8 +1,10 @@
+#include "server/analytics/family.hpp"
 #include "server/auth/family.hpp"
 #include "server/family.hpp"
 #include "server/files/family.hpp"
 #include "server/orders/family.hpp"
 #include "server/portal/portal.hpp"
+#include "server/procurement/family.hpp"
 #include "server/qr/qr.hpp"
 #include "server/rates/family.hpp"
 #include "server/reference/family.hpp"
@@ -23,6 +25,8 @@ std::vector<Family> all_families() {
       wms::family(),
       qr::family(),
       portal::family(),
+      procurement::family(),
+      analytics::family(),
       files::family(),
   };
 }

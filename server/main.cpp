@@ -14,7 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "tevaro-server [--listen HOST:PORT] [--db PATH] [--web DIR] [--tls-cert FILE --tls-key FILE]\n"
+    "tevaro-server [--listen HOST:PORT] [--db PATH|postgresql://...] [--data-dir DIR] [--web DIR]\n"
+    "              [--tls-cert FILE --tls-key FILE]\n"
     "              [--demo] [--2fa-command CMD | --2fa-webhook URL]\n"
     "              [--nbu-url URL] [--nbu-interval SECONDS]\n"
     "              [--max-connections N] [--max-connections-per-address N]\n"

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <tuple>
 
+#include "server/store/store.hpp"
+
 namespace tevaro {
 
 EnvLookup process_environment() {
@@ -46,7 +48,8 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   auto from_env = [&](const char* name, std::string& out) {
     if (auto v = env(name)) out = *v;
   };
-  std::string db, web, interval, max_connections, per_address, files, upload_mib, secret_file;
+  std::string db, web, data_dir, interval, max_connections, per_address;
+  std::string files, upload_mib, secret_file;
   from_env("TEVARO_FILES", files);
   from_env("TEVARO_UPLOAD_LIMIT_MIB", upload_mib);
   from_env("TEVARO_PORTAL_SECRET", s.portal_secret);
@@ -55,6 +58,7 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   from_env("TEVARO_MAX_CONNECTIONS_PER_ADDRESS", per_address);
   from_env("TEVARO_DB", db);
   from_env("TEVARO_WEB", web);
+  from_env("TEVARO_DATA_DIR", data_dir);
   from_env("TEVARO_TLS_CERT", s.tls_cert);
   from_env("TEVARO_TLS_KEY", s.tls_key);
   from_env("TEVARO_2FA_COMMAND", s.two_fa_command);
@@ -79,6 +83,8 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       ok = value(db);
     else if (a == "--web")
       ok = value(web);
+    else if (a == "--data-dir")
+      ok = value(data_dir);
     else if (a == "--tls-cert")
       ok = value(s.tls_cert);
     else if (a == "--tls-key")
@@ -113,6 +119,7 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
     return R::failure("некоректна адреса --listen: " + listen + " (очікується HOST:PORT)");
   }
   if (!db.empty()) s.db = db;
+  if (!data_dir.empty()) s.data_dir = data_dir;
   if (!web.empty()) s.web = web;
   if (!interval.empty()) {
     char* end = nullptr;
@@ -161,6 +168,12 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
     return R::failure("вкажіть лише один спосіб доставки коду: --2fa-command або --2fa-webhook");
   }
   return s;
+}
+
+std::filesystem::path Settings::data_folder() const {
+  if (!data_dir.empty()) return data_dir;
+  if (store::is_postgresql_location(db.string())) return "var";
+  return db.has_parent_path() ? db.parent_path() : std::filesystem::path(".");
 }
 
 }  // namespace tevaro

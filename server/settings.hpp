@@ -19,7 +19,12 @@ namespace tevaro {
 struct Settings {
   std::string host = "127.0.0.1";
   std::uint16_t port = 8080;
+  // A SQLite file, or postgresql://... (postgres://...) for a PostgreSQL database.
   std::filesystem::path db = "var/tevaro.db";
+  // Files the server keeps beside the database (demo passwords, uploads).
+  // Empty: the SQLite file's folder, or var/ on PostgreSQL. Servers that
+  // share one PostgreSQL database share this folder too (a network mount).
+  std::filesystem::path data_dir;
   std::filesystem::path web = "dist";
   std::string tls_cert;
   std::string tls_key;
@@ -65,9 +70,10 @@ struct Settings {
   std::string portal_secret;
 
   std::filesystem::path files_folder() const {
-    return files_dir.empty() ? db.parent_path() / "files" : files_dir;
+    return files_dir.empty() ? data_folder() / "files" : files_dir;
   }
   bool tls() const { return !tls_cert.empty() && !tls_key.empty(); }
+  std::filesystem::path data_folder() const;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;

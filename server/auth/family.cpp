@@ -13,6 +13,32 @@ namespace tevaro::auth {
 
 namespace {
 
+// Failed logins and pending second-factor logins, shared by every server on
+// the database. Times are microseconds since the epoch.
+constexpr const char* kSharedLoginState = R"sql(
+CREATE TABLE login_failures (
+  id INTEGER PRIMARY KEY,
+  kind TEXT NOT NULL,
+  key TEXT NOT NULL,
+  failed_at INTEGER NOT NULL);
+CREATE INDEX login_failures_key ON login_failures (kind, key, failed_at);
+CREATE INDEX login_failures_at ON login_failures (failed_at);
+CREATE TABLE pending_logins (
+  id_hash TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+  name_key TEXT NOT NULL,
+  password_stamp TEXT NOT NULL,
+  code_hash TEXT NOT NULL,
+  expires INTEGER NOT NULL,
+  wrong INTEGER NOT NULL);
+CREATE INDEX pending_logins_user ON pending_logins (user_id);
+CREATE TABLE issued_codes (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  issued_at INTEGER NOT NULL);
+CREATE INDEX issued_codes_user ON issued_codes (user_id, issued_at);
+)sql";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE users (
   id INTEGER PRIMARY KEY,
@@ -88,7 +114,7 @@ std::string readable_password(std::size_t length) {
 Family family() {
   Family f;
   f.name = "auth";
-  f.migrations = {{1, kSchema}};
+  f.migrations = {{1, kSchema}, {2, kSharedLoginState}};
   f.install = [](Context& ctx) {
     auto gate = std::make_shared<Gate>(ctx.store, ctx.settings, ctx.clock,
                                        make_delivery(ctx.settings, ctx.say), ctx.say);

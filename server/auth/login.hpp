@@ -37,9 +37,9 @@ struct Gate {
         policy{settings.session_idle, settings.session_absolute},
         code_validity(settings.code_validity),
         code_attempts(settings.code_attempts),
-        throttle(settings.login_failures_per_name, settings.login_failures_per_address,
+        throttle(s, settings.login_failures_per_name, settings.login_failures_per_address,
                  settings.throttle_window, c),
-        pending(settings.codes_per_user, settings.throttle_window),
+        pending(s, settings.codes_per_user, settings.throttle_window),
         delivery(std::move(d)),
         say(std::move(say_line)) {}
 

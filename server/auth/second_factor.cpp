@@ -25,72 +25,96 @@ std::string new_code() {
   return buf;
 }
 
+namespace {
+
+std::int64_t micros(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// The code keyed by the pending-login id, which the database never holds:
+// a copy of the table does not give the codes away.
+std::string code_hash(const std::string& id, const std::string& code) {
+  return token_hash(id + ":" + code);
+}
+
+}  // namespace
+
 std::optional<std::string> PendingLogins::begin(std::int64_t user_id, std::string name_key,
                                                 std::string password_stamp, std::string code,
                                                 Clock::time_point expires, Clock::time_point now) {
-  std::lock_guard lock(m_mutex);
-  // Forget the stale ones; the maps hold only logins of the last minutes.
-  for (auto it = m_pending.begin(); it != m_pending.end();) {
-    bool gone = it->second.expires < now || it->second.user_id == user_id;
-    it = gone ? m_pending.erase(it) : std::next(it);
-  }
-  for (auto it = m_issued.begin(); it != m_issued.end();) {
-    auto& times = it->second;
-    while (!times.empty() && now - times.front() >= m_window) times.pop_front();
-    it = times.empty() ? m_issued.erase(it) : std::next(it);
-  }
-  auto& issued = m_issued[user_id];
-  if (static_cast<int>(issued.size()) >= m_codes_per_window) return std::nullopt;
-  issued.push_back(now);
   std::string id = random_token();
-  m_pending[id] =
-      Pending{user_id, std::move(name_key), std::move(password_stamp), std::move(code), expires, 0};
+  auto at = micros(now);
+  auto since = at - std::chrono::duration_cast<std::chrono::microseconds>(m_window).count();
+  bool issued = m_store.write([&](store::Tx& tx) {
+    // Forget the stale ones; the tables hold only logins of the last minutes.
+    tx.run("DELETE FROM pending_logins WHERE expires < ? OR user_id = ?", at, user_id);
+    tx.run("DELETE FROM issued_codes WHERE issued_at <= ?", since);
+    auto s = tx.query("SELECT COUNT(*) FROM issued_codes WHERE user_id = ?", user_id);
+    if (s.step() && s.integer(0) >= m_codes_per_window) return false;
+    tx.run("INSERT INTO issued_codes (user_id, issued_at) VALUES (?, ?)", user_id, at);
+    tx.run(
+        "INSERT INTO pending_logins (id_hash, user_id, name_key, password_stamp, code_hash, "
+        "expires, wrong) VALUES (?, ?, ?, ?, ?, ?, 0)",
+        token_hash(id), user_id, name_key, password_stamp, code_hash(id, code), micros(expires));
+    return true;
+  });
+  if (!issued) return std::nullopt;
   return id;
 }
 
 std::optional<std::string> PendingLogins::name_key_of(const std::string& id) {
-  std::lock_guard lock(m_mutex);
-  auto it = m_pending.find(id);
-  if (it == m_pending.end()) return std::nullopt;
-  return it->second.name_key;
+  return m_store.read([&](store::Connection& db) -> std::optional<std::string> {
+    auto s = db.query("SELECT name_key FROM pending_logins WHERE id_hash = ?", token_hash(id));
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+  });
 }
 
 PendingLogins::Check PendingLogins::verify(const std::string& id, const std::string& code,
                                            Clock::time_point now, int attempts) {
-  std::lock_guard lock(m_mutex);
-  auto it = m_pending.find(id);
-  if (it == m_pending.end()) return {Verdict::unknown, 0, {}, {}};
-  Pending& p = it->second;
-  Check check{Verdict::wrong, p.user_id, p.name_key, p.password_stamp};
-  if (now >= p.expires) {
-    m_pending.erase(it);
-    check.verdict = Verdict::expired;
+  std::string key = token_hash(id);
+  std::string given = code_hash(id, code);
+  return m_store.write([&](store::Tx& tx) -> Check {
+    auto s = tx.query(
+        "SELECT user_id, name_key, password_stamp, code_hash, expires, wrong FROM pending_logins "
+        "WHERE id_hash = ?",
+        key);
+    if (!s.step()) return {Verdict::unknown, 0, {}, {}};
+    Check check{Verdict::wrong, s.integer(0), s.text(1), s.text(2)};
+    std::string stored = s.text(3);
+    auto expires = s.integer(4);
+    auto wrong = s.integer(5);
+    if (micros(now) >= expires) {
+      tx.run("DELETE FROM pending_logins WHERE id_hash = ?", key);
+      check.verdict = Verdict::expired;
+      return check;
+    }
+    bool right = stored.size() == given.size() &&
+                 sodium_memcmp(stored.data(), given.data(), given.size()) == 0;
+    if (right) {
+      tx.run("DELETE FROM pending_logins WHERE id_hash = ?", key);
+      check.verdict = Verdict::accepted;
+      return check;
+    }
+    if (wrong + 1 >= attempts) {
+      tx.run("DELETE FROM pending_logins WHERE id_hash = ?", key);
+      check.verdict = Verdict::too_many;
+    } else {
+      tx.run("UPDATE pending_logins SET wrong = wrong + 1 WHERE id_hash = ?", key);
+    }
     return check;
-  }
-  bool right =
-      code.size() == p.code.size() && sodium_memcmp(code.data(), p.code.data(), code.size()) == 0;
-  if (right) {
-    m_pending.erase(it);
-    check.verdict = Verdict::accepted;
-    return check;
-  }
-  if (++p.wrong >= attempts) {
-    m_pending.erase(it);
-    check.verdict = Verdict::too_many;
-  }
-  return check;
+  });
 }
 
 void PendingLogins::drop_user(std::int64_t user_id) {
-  std::lock_guard lock(m_mutex);
-  for (auto it = m_pending.begin(); it != m_pending.end();) {
-    it = it->second.user_id == user_id ? m_pending.erase(it) : std::next(it);
-  }
+  m_store.write(
+      [&](store::Tx& tx) { tx.run("DELETE FROM pending_logins WHERE user_id = ?", user_id); });
 }
 
 void PendingLogins::drop(const std::string& id) {
-  std::lock_guard lock(m_mutex);
-  m_pending.erase(id);
+  m_store.write([&](store::Tx& tx) {
+    tx.run("DELETE FROM pending_logins WHERE id_hash = ?", token_hash(id));
+  });
 }
 
 Result<Done> run_program(const std::string& program, const std::vector<std::string>& args,

@@ -13,15 +13,18 @@
 #include "server/clock.hpp"
 #include "server/result.hpp"
 #include "server/settings.hpp"
+#include "server/store/store.hpp"
 
 namespace tevaro::auth {
 
 // Six random digits.
 std::string new_code();
 
-// Logins that passed the password and wait for their code. In memory: a
-// restart asks the user to log in again. A user has one pending login at a
-// time, and gets at most `codes_per_window` codes within `window`.
+// Logins that passed the password and wait for their code. Kept in the
+// database, so a login begun on one server is finished on another; only a
+// hash of the pending-login id and a hash of the code keyed by that id are
+// stored. A user has one pending login at a time, and gets at most
+// `codes_per_window` codes within `window`.
 class PendingLogins {
  public:
   enum class Verdict { accepted, wrong, expired, unknown, too_many };
@@ -34,8 +37,9 @@ class PendingLogins {
     std::string password_stamp;
   };
 
-  PendingLogins(int codes_per_window = 10, std::chrono::seconds window = std::chrono::minutes(15))
-      : m_codes_per_window(codes_per_window), m_window(window) {}
+  PendingLogins(store::Store& store, int codes_per_window = 10,
+                std::chrono::seconds window = std::chrono::minutes(15))
+      : m_store(store), m_codes_per_window(codes_per_window), m_window(window) {}
 
   // Answers the pending-login id the client sends back with the code, or
   // nullopt when the user has been sent too many codes lately. An older
@@ -53,19 +57,9 @@ class PendingLogins {
   void drop_user(std::int64_t user_id);
 
  private:
-  struct Pending {
-    std::int64_t user_id;
-    std::string name_key;
-    std::string password_stamp;
-    std::string code;
-    Clock::time_point expires;
-    int wrong = 0;
-  };
+  store::Store& m_store;
   int m_codes_per_window;
   std::chrono::seconds m_window;
-  std::mutex m_mutex;
-  std::map<std::string, Pending> m_pending;
-  std::map<std::int64_t, std::deque<Clock::time_point>> m_issued;
 };
 
 // Sends a code to a user's delivery target.

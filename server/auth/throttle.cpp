@@ -3,66 +3,69 @@
 namespace tevaro::auth {
 
 namespace {
-constexpr std::size_t kPruneAbove = 10000;  // keeps a flood of made-up names from growing the map
+
+constexpr const char* kName = "name";
+constexpr const char* kAddress = "address";
+
+std::int64_t count(store::Connection& db, const char* kind, const std::string& key,
+                   std::int64_t since) {
+  auto s =
+      db.query("SELECT COUNT(*) FROM login_failures WHERE kind = ? AND key = ? AND failed_at > ?",
+               kind, key, since);
+  return s.step() ? s.integer(0) : 0;
 }
 
-void LoginThrottle::prune(Times& times, Clock::time_point now) const {
-  while (!times.empty() && now - times.front() >= m_window) times.pop_front();
+void add(store::Tx& tx, const std::string& name_key, const std::string& address, std::int64_t now,
+         std::int64_t since) {
+  tx.run("DELETE FROM login_failures WHERE failed_at <= ?", since);
+  tx.run("INSERT INTO login_failures (kind, key, failed_at) VALUES (?, ?, ?), (?, ?, ?)", kName,
+         name_key, now, kAddress, address, now);
 }
 
-void LoginThrottle::prune_all(std::map<std::string, Times>& map, Clock::time_point now) {
-  if (map.size() < kPruneAbove) return;
-  for (auto it = map.begin(); it != map.end();) {
-    prune(it->second, now);
-    it = it->second.empty() ? map.erase(it) : std::next(it);
-  }
+}  // namespace
+
+std::int64_t LoginThrottle::now_micros() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(m_clock.now().time_since_epoch())
+      .count();
+}
+
+std::int64_t LoginThrottle::window_start() const {
+  return now_micros() - std::chrono::duration_cast<std::chrono::microseconds>(m_window).count();
 }
 
 bool LoginThrottle::blocked(const std::string& name_key, const std::string& address) {
-  std::lock_guard lock(m_mutex);
-  auto now = m_clock.now();
-  auto over = [&](std::map<std::string, Times>& map, const std::string& key, int limit) {
-    auto it = map.find(key);
-    if (it == map.end()) return false;
-    prune(it->second, now);
-    return static_cast<int>(it->second.size()) >= limit;
-  };
-  return over(m_names, name_key, m_per_name) || over(m_addresses, address, m_per_address);
+  auto since = window_start();
+  return m_store.read([&](store::Connection& db) {
+    return count(db, kName, name_key, since) >= m_per_name ||
+           count(db, kAddress, address, since) >= m_per_address;
+  });
 }
 
 void LoginThrottle::failed(const std::string& name_key, const std::string& address) {
-  std::lock_guard lock(m_mutex);
-  auto now = m_clock.now();
-  prune_all(m_names, now);
-  prune_all(m_addresses, now);
-  m_names[name_key].push_back(now);
-  m_addresses[address].push_back(now);
+  auto now = now_micros(), since = window_start();
+  m_store.write([&](store::Tx& tx) { add(tx, name_key, address, now, since); });
 }
 
 bool LoginThrottle::try_attempt(const std::string& name_key, const std::string& address) {
-  std::lock_guard lock(m_mutex);
-  auto now = m_clock.now();
-  prune_all(m_names, now);
-  prune_all(m_addresses, now);
-  auto& names = m_names[name_key];
-  auto& addresses = m_addresses[address];
-  prune(names, now);
-  prune(addresses, now);
-  if (static_cast<int>(names.size()) >= m_per_name ||
-      static_cast<int>(addresses.size()) >= m_per_address) {
-    return false;
-  }
-  names.push_back(now);
-  addresses.push_back(now);
-  return true;
+  auto now = now_micros(), since = window_start();
+  return m_store.write([&](store::Tx& tx) {
+    if (count(tx, kName, name_key, since) >= m_per_name ||
+        count(tx, kAddress, address, since) >= m_per_address) {
+      return false;
+    }
+    add(tx, name_key, address, now, since);
+    return true;
+  });
 }
 
 void LoginThrottle::succeeded(const std::string& name_key, const std::string& address) {
-  std::lock_guard lock(m_mutex);
-  m_names.erase(name_key);
-  if (auto it = m_addresses.find(address); it != m_addresses.end() && !it->second.empty()) {
-    it->second.pop_back();
-  }
+  m_store.write([&](store::Tx& tx) {
+    tx.run("DELETE FROM login_failures WHERE kind = ? AND key = ?", kName, name_key);
+    tx.run(
+        "DELETE FROM login_failures WHERE id = (SELECT MAX(id) FROM login_failures "
+        "WHERE kind = ? AND key = ?)",
+        kAddress, address);
+  });
 }
 
 }  // namespace tevaro::auth

@@ -49,7 +49,7 @@ struct Files {
         limit(settings.upload_limit),
         too_large("Файл завеликий: не більше " + std::to_string(settings.upload_limit >> 20) +
                   " МБ"),
-        throttle(settings.login_failures_per_name, settings.login_failures_per_address,
+        throttle(s, settings.login_failures_per_name, settings.login_failures_per_address,
                  settings.throttle_window, c) {}
   store::Store& store;
   Clock& clock;

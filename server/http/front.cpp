@@ -6,6 +6,8 @@
 #include <exception>
 #include <iostream>
 
+#include "server/http/compression.hpp"
+
 namespace tevaro::http {
 
 namespace {
@@ -112,6 +114,8 @@ Response Front::handle(Request& request) const {
     response = text(500, "Внутрішня помилка сервера");
   }
   decorate(response, !is_ui_path(request) || response.status >= 400, m_tls);
+  // The web UI's files carry precompressed copies of their own.
+  if (!is_ui_path(request)) compress_answer(response, request.header("Accept-Encoding"));
   return response;
 }
 

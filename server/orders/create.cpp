@@ -1,8 +1,8 @@
 // Creating orders: numbering, the same order sent twice, forceUpdate.
 #include <algorithm>
 
-#include "common/text.hpp"
 #include "common/order_status.hpp"
+#include "common/text.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/orders/hooks.hpp"
@@ -70,6 +70,12 @@ std::optional<std::string> check_body(json& body) {
     auto it = body.find(key);
     if (it != body.end() && !it->is_null() && !it->is_string())
       return "Поле " + std::string(key) + " має бути текстом";
+  }
+  // The costing as launched: what analytics compares the run against.
+  if (auto it = body.find("planCosts"); it != body.end() && !it->is_null()) {
+    if (!it->is_object()) return std::string("Собівартість замовлення має бути JSON-об'єктом");
+    for (const auto& [key, value] : it->items())
+      if (!value.is_number()) return "Стаття собівартості " + key + " має бути числом";
   }
   if (auto r = normalise_list(body, "materialsJson", "Список матеріалів має бути JSON-масивом"))
     return r;

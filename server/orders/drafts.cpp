@@ -3,6 +3,7 @@
 // snapshot it was priced from.
 #include "common/order_status.hpp"
 #include "server/http/json_body.hpp"
+#include "server/http/list_cache.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/orders/order_rows.hpp"
 #include "server/orders/routes.hpp"
@@ -65,16 +66,18 @@ http::Response delete_in(Env& env, const store::DocumentCollection& c, http::Req
   });
 }
 
-http::Response list_drafts(Env& env, http::Request&) {
-  return env.store.read([](store::Connection& db) {
-    json out = json::array();
-    // Newest first; the snapshot is fetched with the one draft being loaded.
-    auto all = drafts().list(db);
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      it->erase("jsonData");
-      out.push_back(std::move(*it));
-    }
-    return http::json(out);
+http::Response list_drafts(Env& env, http::Request& request) {
+  static const http::ListSpec list{"/api/ColdCalculations", {"cold_calculations"}};
+  return env.store.read([&](store::Connection& db) {
+    return http::list_answer(db, request, list, [](store::Connection& db) {
+      // Newest first; the snapshot is fetched with the one draft being loaded.
+      return drafts().list_text(
+          db,
+          [](std::int64_t, const store::DocumentText&, std::vector<store::Member>& members) {
+            members.push_back({"jsonData", {}, store::Member::Put::erase});
+          },
+          true);
+    });
   });
 }
 
@@ -101,17 +104,21 @@ OrderInfo order_of(store::Connection& db, const json& record) {
   return info;
 }
 
-http::Response list_repeats(Env& env, bool templates) {
+http::Response list_repeats(Env& env, http::Request& request, bool templates) {
+  static const http::ListSpec history{"/api/RepeatOrders", {"repeat_orders", "orders"}};
+  static const http::ListSpec kept{"/api/RepeatOrders/templates", {"repeat_orders", "orders"}};
   return env.store.read([&](store::Connection& db) {
-    json out = json::array();
-    auto all = repeats().list(db);
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      OrderInfo info = order_of(db, *it);
-      if (info.is_template != templates) continue;
-      (*it)["mountingNumbers"] = info.mounting;
-      out.push_back(std::move(*it));
-    }
-    return http::json(out);
+    return http::list_answer(db, request, templates ? kept : history, [&](store::Connection& db) {
+      json out = json::array();
+      auto all = repeats().list(db);
+      for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        OrderInfo info = order_of(db, *it);
+        if (info.is_template != templates) continue;
+        (*it)["mountingNumbers"] = info.mounting;
+        out.push_back(std::move(*it));
+      }
+      return out.dump(-1, ' ', false, json::error_handler_t::replace);
+    });
   });
 }
 
@@ -137,8 +144,9 @@ void install_drafts(http::Router& router, const std::shared_ptr<Env>& env) {
              [env](http::Request& r) { return delete_in(*env, drafts(), r); });
 
   const std::string rep = "/api/RepeatOrders";
-  router.add("GET", rep, [env](http::Request&) { return list_repeats(*env, false); });
-  router.add("GET", rep + "/templates", [env](http::Request&) { return list_repeats(*env, true); });
+  router.add("GET", rep, [env](http::Request& r) { return list_repeats(*env, r, false); });
+  router.add("GET", rep + "/templates",
+             [env](http::Request& r) { return list_repeats(*env, r, true); });
   router.add("GET", rep + "/{id}", [env](http::Request& r) { return read_repeat(*env, r); });
   router.add("POST", rep, [env](http::Request& r) { return create_in(*env, repeats(), r); });
   router.add("DELETE", rep + "/{id}",

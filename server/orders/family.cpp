@@ -2,6 +2,7 @@
 
 #include "server/orders/routes.hpp"
 #include "server/orders/seed.hpp"
+#include "server/store/changes.hpp"
 
 namespace tevaro::orders {
 
@@ -53,6 +54,8 @@ Family family() {
   f.install = [](Context& ctx) {
     auto time = PlantTime::load(ctx.settings.plant_time_zone);
     if (!time) ctx.say(time.error() + "; дати замовлень рахуються за UTC");
+    // The tables the kept lists of this family are made from.
+    store::count_changes(ctx.store, {"orders", "cold_calculations", "repeat_orders"});
     auto env = std::make_shared<Env>(Env{ctx.store, ctx.clock, time ? *time : PlantTime::utc()});
     install_create(ctx.router, env);
     install_operations(ctx.router, env);

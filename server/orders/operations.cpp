@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "common/text.hpp"
 #include "common/order_status.hpp"
+#include "common/text.hpp"
 #include "server/http/json_body.hpp"
+#include "server/http/list_cache.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/orders/hooks.hpp"
 #include "server/orders/order_rows.hpp"
@@ -109,9 +110,11 @@ std::optional<double> fact_number(const json& body, std::string_view key) {
 
 // ------------------------------------------------------------ handlers
 
-http::Response list_all(Env& env, http::Request&) {
-  return env.store.read(
-      [](store::Connection& db) { return http::json(answer_list(load_orders(db))); });
+http::Response list_all(Env& env, http::Request& request) {
+  static const http::ListSpec list{"/api/CalculatedOrders", {"orders"}};
+  return env.store.read([&](store::Connection& db) {
+    return http::list_answer(db, request, list, answer_list_text);
+  });
 }
 
 http::Response read_one(Env& env, http::Request& request) {
@@ -231,6 +234,8 @@ http::Response start_stage(Env& env, http::Request& request, const StageInfo& s)
   return change_order(env, request, [&](store::Tx& tx, std::int64_t id, json& doc) {
     move_to(env, tx, id, doc, s.start_action, s.active_status);
     doc[key_of(s.start_time_key)] = env.now_iso();
+    // Who started the stage: the dashboard's operator of the machine.
+    if (request.user) doc[std::string(s.name) + "StartedBy"] = request.user->name;
   });
 }
 

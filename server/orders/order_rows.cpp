@@ -1,7 +1,8 @@
 #include "server/orders/order_rows.hpp"
 
-#include "common/text.hpp"
 #include "common/order_status.hpp"
+#include "common/text.hpp"
+#include "server/store/documents.hpp"
 
 namespace tevaro::orders {
 
@@ -24,6 +25,47 @@ std::string stored_text(const json& doc) {
   copy.erase("id");
   return copy.dump(-1, ' ', false, json::error_handler_t::replace);
 }
+
+// Keys every answered order has, with what a missing one is answered as.
+enum class AnswerKind { text, nullable, flag, number };
+const std::pair<const char*, AnswerKind> kAnswerKeys[] = {
+    {"orderNumber", AnswerKind::text},
+    {"orderDate", AnswerKind::nullable},
+    {"clientName", AnswerKind::text},
+    {"orderName", AnswerKind::text},
+    {"quantity", AnswerKind::number},
+    {"finalPrice", AnswerKind::number},
+    {"orderStatus", AnswerKind::text},
+    {"runType", AnswerKind::text},
+    {"orderDetailsText", AnswerKind::text},
+    {"manager", AnswerKind::text},
+    {"desiredShipDate", AnswerKind::nullable},
+    {"completedDate", AnswerKind::nullable},
+    {"materialsJson", AnswerKind::text},
+    {"colorsJson", AnswerKind::text},
+    {"estimatedPrintMinutes", AnswerKind::number},
+    {"estimatedPostMinutes", AnswerKind::number},
+    {"estimatedSlitMinutes", AnswerKind::number},
+    {"estimatedPrintMeters", AnswerKind::number},
+    {"isPrepressApproved", AnswerKind::flag},
+    {"isTechApproved", AnswerKind::flag},
+    {"isFinApproved", AnswerKind::flag},
+    {"isSupplyApproved", AnswerKind::flag},
+    {"mountingNumbers", AnswerKind::text},
+    {"clicheEnvelope", AnswerKind::text},
+    {"fileAddressDie", AnswerKind::text},
+    {"fileAddressLabel", AnswerKind::text},
+    {"fileAddressScreen", AnswerKind::text},
+    {"fileAddressEmboss", AnswerKind::text},
+    {"fileAddressProtocol", AnswerKind::text},
+    {"printMachine", AnswerKind::nullable},
+    {"printQueueIndex", AnswerKind::nullable},
+    {"postQueueIndex", AnswerKind::nullable},
+    {"slitQueueIndex", AnswerKind::nullable},
+    {"printStartTime", AnswerKind::nullable},
+    {"postStartTime", AnswerKind::nullable},
+    {"slitStartTime", AnswerKind::nullable},
+};
 
 std::vector<json> collect(store::Statement& s) {
   std::vector<json> out;
@@ -53,6 +95,9 @@ const std::vector<std::string_view>& server_written_keys() {
       "printFacts",
       "postFacts",
       "slitFacts",
+      "printStartedBy",
+      "postStartedBy",
+      "slitStartedBy",
       "updatedDate",
   };
   return keys;
@@ -125,65 +170,52 @@ bool is_reserved(store::Connection& db, std::int64_t id) {
 }
 
 json answer_form(json doc) {
-  enum Kind { text, nullable, flag, number };
-  static const std::pair<const char*, Kind> keys[] = {
-      {"orderNumber", text},
-      {"orderDate", nullable},
-      {"clientName", text},
-      {"orderName", text},
-      {"quantity", number},
-      {"finalPrice", number},
-      {"orderStatus", text},
-      {"runType", text},
-      {"orderDetailsText", text},
-      {"manager", text},
-      {"desiredShipDate", nullable},
-      {"completedDate", nullable},
-      {"materialsJson", text},
-      {"colorsJson", text},
-      {"estimatedPrintMinutes", number},
-      {"estimatedPostMinutes", number},
-      {"estimatedSlitMinutes", number},
-      {"estimatedPrintMeters", number},
-      {"isPrepressApproved", flag},
-      {"isTechApproved", flag},
-      {"isFinApproved", flag},
-      {"isSupplyApproved", flag},
-      {"mountingNumbers", text},
-      {"clicheEnvelope", text},
-      {"fileAddressDie", text},
-      {"fileAddressLabel", text},
-      {"fileAddressScreen", text},
-      {"fileAddressEmboss", text},
-      {"fileAddressProtocol", text},
-      {"printMachine", nullable},
-      {"printQueueIndex", nullable},
-      {"postQueueIndex", nullable},
-      {"slitQueueIndex", nullable},
-      {"printStartTime", nullable},
-      {"postStartTime", nullable},
-      {"slitStartTime", nullable},
-  };
   if (!doc.is_object()) doc = json::object();
-  for (const auto& [key, kind] : keys) {
+  for (const auto& [key, kind] : kAnswerKeys) {
     if (doc.contains(key)) continue;
     switch (kind) {
-      case text:
+      case AnswerKind::text:
         doc[key] = "";
         break;
-      case nullable:
+      case AnswerKind::nullable:
         doc[key] = nullptr;
         break;
-      case flag:
+      case AnswerKind::flag:
         doc[key] = false;
         break;
-      case number:
+      case AnswerKind::number:
         doc[key] = 0;
         break;
     }
   }
   if (doc["orderStatus"] == "") doc["orderStatus"] = std::string(common::status::kNew);
   return doc;
+}
+
+std::string answer_list_text(store::Connection& db) {
+  // answer_form's defaults as members, spliced into each stored text.
+  static const std::string new_status = json(std::string(common::status::kNew)).dump();
+  static const std::vector<store::Member> defaults = [] {
+    std::vector<store::Member> out;
+    for (const auto& [key, kind] : kAnswerKeys) {
+      std::string_view value = kind == AnswerKind::text       ? "\"\""
+                               : kind == AnswerKind::nullable ? "null"
+                               : kind == AnswerKind::flag     ? "false"
+                                                              : "0";
+      if (std::string_view(key) == "orderStatus") {
+        out.push_back({key, new_status, store::Member::Put::if_missing_or_empty});
+      } else {
+        out.push_back({key, value, store::Member::Put::if_missing});
+      }
+    }
+    store::sort_members(out);
+    return out;
+  }();
+  static const store::DocumentCollection orders("orders");
+  return orders.list_text(
+      db, [](std::int64_t, const store::DocumentText&, std::vector<store::Member>& members) {
+        members.insert(members.end(), defaults.begin(), defaults.end());
+      });
 }
 
 }  // namespace tevaro::orders

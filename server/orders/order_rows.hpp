@@ -63,6 +63,10 @@ bool is_reserved(store::Connection& db, std::int64_t id);
 // (missing ones as null, false, 0 or "" by their kind).
 json answer_form(json doc);
 
+// Every order as answered (answer_form of each, oldest first), as the JSON
+// array's text, made from the stored texts without parsing them.
+std::string answer_list_text(store::Connection& db);
+
 // The status an order is treated as having: its text, "Новий" when none.
 std::string status_of(const json& doc);
 

@@ -203,6 +203,20 @@ Figures figures(const Product& p, int quantity, double material_price) {
   return f;
 }
 
+// The costing the calculator would have sent with the order.
+json plan_costs(const Figures& f) {
+  return {{"planMaterials", f.material_cost},
+          {"planInks", f.ink_cost},
+          {"planCliche", 350},
+          {"planDie", 0},
+          {"planPost", 0},
+          {"planSlit", 0},
+          {"planElectricity", f.energy},
+          {"planNetCost", f.net},
+          {"planMarkup", f.markup},
+          {"planFinalPrice", f.price}};
+}
+
 const char* kInks[] = {"UV Cyan",  "UV Magenta", "UV Yellow",
                        "UV Black", "UV White",   "UV Лак прозорий"};
 
@@ -385,6 +399,7 @@ struct Seeder {
                 {"isFinApproved", reached(status, st::kApproved) || index % 4 == 2},
                 {"isSupplyApproved", reached(status, st::kPrintPlan)},
                 {"mountingNumbers", ""}};
+    doc["planCosts"] = plan_costs(f);
     if (status == st::kTemplate) return {add_order(doc, days_ago), number};
     if (reached(status, st::kApproved)) {
       doc["mountingNumbers"] =
@@ -512,6 +527,7 @@ struct Seeder {
                   {"isFinApproved", false},
                   {"isSupplyApproved", false},
                   {"completedDate", nullptr}};
+    print["planCosts"] = plan_costs(f);
     add_order(print, days_ago);
     repeat_record(p, base, quantity, f.price, rt::kNew, days_ago);
   }

@@ -42,13 +42,26 @@ Result<json> create_record(store::Tx& tx, const Collection& c, const json& body)
   return answer_one(tx, c, std::move(stored), false);
 }
 
-http::Response list_records(store::Store& store, const Collection& c, http::Request&) {
+http::ListSpec Collection::list_spec() const {
+  http::ListSpec spec{path, {table}};
+  spec.sources.insert(spec.sources.end(), list_sources.begin(), list_sources.end());
+  return spec;
+}
+
+std::string list_text(store::Connection& db, const Collection& c) {
+  if (!c.decorate) return c.documents().list_text(db);
+  if (c.list_members) return c.documents().list_text(db, c.list_members(db));
+  auto records = c.documents().list(db);
+  c.decorate(db, records, false);
+  json out = json::array();
+  for (auto& r : records) out.push_back(std::move(r));
+  return out.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+http::Response list_records(store::Store& store, const Collection& c, http::Request& request) {
   return store.read([&](store::Connection& db) {
-    auto records = c.documents().list(db);
-    if (c.decorate) c.decorate(db, records, false);
-    json out = json::array();
-    for (auto& r : records) out.push_back(std::move(r));
-    return http::json(out);
+    return http::list_answer(db, request, c.list_spec(),
+                             [&](store::Connection& db) { return list_text(db, c); });
   });
 }
 

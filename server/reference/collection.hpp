@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/http/list_cache.hpp"
 #include "server/http/message.hpp"
 #include "server/reference/fields.hpp"
 #include "server/result.hpp"
@@ -43,6 +44,15 @@ struct Collection {
   // Fills answer-only keys of records about to be answered (lists: `full` is
   // false, read one: true).
   std::function<void(store::Connection&, std::vector<nlohmann::json>& records, bool full)> decorate;
+  // Lists only: what `decorate` adds, as members spliced into each stored
+  // text, so a list is made without parsing its records. Without it a
+  // decorated list parses, decorates and writes every record.
+  std::function<store::DocumentCollection::ListMembers(store::Connection&)> list_members;
+  // Tables other than `table` that the list answer is made from (what
+  // decorate reads): a write to any of them makes the kept list stale.
+  std::vector<std::string> list_sources;
+
+  http::ListSpec list_spec() const;
 
   store::DocumentCollection documents() const { return store::DocumentCollection(table); }
 };
@@ -55,6 +65,9 @@ nlohmann::json stored_form(const Collection& c, const nlohmann::json& body);
 // with its `id`; for seeds and other families. The text is the refusal.
 Result<nlohmann::json> create_record(store::Tx& tx, const Collection& c,
                                      const nlohmann::json& body);
+
+// The list answer's bytes (a JSON array), as the list handler sends them.
+std::string list_text(store::Connection& db, const Collection& c);
 
 // The handlers of one collection.
 http::Response list_records(store::Store& store, const Collection& c, http::Request& request);

@@ -19,6 +19,23 @@ std::optional<std::int64_t> id_in(const json& record, const char* key) {
   return integer_value(*value);
 }
 
+// "" as JSON text.
+constexpr std::string_view kEmptyText = "\"\"";
+
+// id_in for a record read as stored text.
+std::optional<std::int64_t> id_in_text(const store::DocumentText& doc, const char* key) {
+  std::string_view raw = doc.value_in_either_case(key);
+  if (raw.empty()) return std::nullopt;
+  json value = json::parse(raw, nullptr, false);
+  if (value.is_discarded() || is_blank(&value)) return std::nullopt;
+  return integer_value(value);
+}
+
+std::string employee_name(const json& employee) {
+  const json* name = http::find_key(employee, "name");
+  return name && name->is_string() ? name->get<std::string>() : "";
+}
+
 // "1 клієнта", "2 клієнтів", "21 клієнта": the genitive after "менеджером".
 std::string clients_count(std::int64_t n) {
   bool singular = n % 10 == 1 && n % 100 != 11;
@@ -63,18 +80,30 @@ Collection make_clients() {
   c.after_write = [](store::Tx& tx, std::int64_t id, const json& sent) {
     tx.run("UPDATE clients SET manager_id = ? WHERE id = ?", id_in(sent, "managerId"), id);
   };
+  // A record or two (a read, a create, an edit) looks up its own manager only.
   c.decorate = [](store::Connection& db, std::vector<json>& records, bool) {
     std::map<std::int64_t, std::string> names;
-    for (const auto& e : employees().documents().list(db)) {
-      const json* name = http::find_key(e, "name");
-      names[e["id"].get<std::int64_t>()] =
-          name && name->is_string() ? name->get<std::string>() : "";
-    }
     for (auto& r : records) {
       auto manager = id_in(r, "managerId");
-      auto it = manager ? names.find(*manager) : names.end();
-      r["managerName"] = it == names.end() ? "" : it->second;
+      if (manager && !names.count(*manager)) {
+        auto e = employees().documents().get(db, *manager);
+        names[*manager] = e ? employee_name(*e) : "";
+      }
+      r["managerName"] = manager ? names[*manager] : "";
     }
+  };
+  c.list_sources = {"employees"};
+  c.list_members = [](store::Connection& db) -> store::DocumentCollection::ListMembers {
+    auto names = std::make_shared<std::map<std::int64_t, std::string>>();
+    for (const auto& e : employees().documents().list(db)) {
+      (*names)[e["id"].get<std::int64_t>()] =
+          json(employee_name(e)).dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return [names](std::int64_t, const store::DocumentText& doc, std::vector<store::Member>& m) {
+      auto manager = id_in_text(doc, "managerId");
+      auto it = manager ? names->find(*manager) : names->end();
+      m.push_back({"managerName", it == names->end() ? kEmptyText : std::string_view(it->second)});
+    };
   };
   return c;
 }
@@ -110,6 +139,8 @@ Collection make_materials() {
   c.decorate = [](store::Connection& db, std::vector<json>& records, bool) {
     if (material_figures()) material_figures()(db, records);
   };
+  // What the warehouse's figures are replayed from.
+  c.list_sources = {"stock_history", "stock_reservations"};
   c.check = [](store::Connection&, const json& record) -> std::optional<std::string> {
     const json* currency = http::find_key(record, "currency");
     if (is_blank(currency)) return std::nullopt;
@@ -231,6 +262,13 @@ Collection make_machine_profiles() {
   return c;
 }
 
+std::set<std::int64_t> ids_with_image(store::Connection& db) {
+  std::set<std::int64_t> out;
+  auto s = db.query("SELECT id FROM working_dies WHERE image <> ''");
+  while (s.step()) out.insert(s.integer(0));
+  return out;
+}
+
 Collection make_working_dies() {
   Collection c;
   c.path = "/api/WorkingDies";
@@ -262,12 +300,19 @@ Collection make_working_dies() {
       }
       return;
     }
-    std::set<std::int64_t> with_image;
-    auto s = db.query("SELECT id FROM working_dies WHERE image <> ''");
-    while (s.step()) with_image.insert(s.integer(0));
+    auto with_image = ids_with_image(db);
     for (auto& r : records) {
       r["imageBase64"] = with_image.count(r["id"].get<std::int64_t>()) ? kHasImage : "";
     }
+  };
+  c.list_members = [](store::Connection& db) -> store::DocumentCollection::ListMembers {
+    auto with_image = std::make_shared<std::set<std::int64_t>>(ids_with_image(db));
+    return
+        [with_image](std::int64_t id, const store::DocumentText&, std::vector<store::Member>& m) {
+          static const std::string has_image = json(kHasImage).dump();
+          m.push_back(
+              {"imageBase64", with_image->count(id) ? std::string_view(has_image) : kEmptyText});
+        };
   };
   return c;
 }

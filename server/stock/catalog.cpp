@@ -80,52 +80,67 @@ http::Response read_recipe(store::Store& store, http::Request& request) {
   });
 }
 
+std::vector<RecipeLine> recipe_lines(store::Connection& db, const json& components) {
+  std::vector<RecipeLine> lines;
+  std::set<std::int64_t> seen;
+  for (const auto& c : components) {
+    const json* id = c.is_object() ? http::find_key(c, "materialId") : nullptr;
+    auto material = id ? reference::integer_value(*id) : std::nullopt;
+    if (!material || *material <= 0 || !reference::materials().documents().get(db, *material)) {
+      throw Refusal{400, "Компонент рецептури: матеріал не знайдено"};
+    }
+    double grams = number_of(c, "quantityGrams");
+    if (!(grams > 0) || !std::isfinite(grams)) {
+      throw Refusal{400, "Вага компонента має бути більшою за 0"};
+    }
+    if (!seen.insert(*material).second) {
+      throw Refusal{400, "Базові фарби в рецептурі не можуть повторюватися"};
+    }
+    lines.push_back({*material, grams});
+  }
+  return lines;
+}
+
+bool is_bare_pantone(std::string_view name) {
+  std::string clean = http::trim(name);
+  return clean.empty() || http::ascii_lower(clean) == "pantone";
+}
+
+std::int64_t store_recipe(store::Tx& tx, const std::string& name,
+                          const std::vector<RecipeLine>& lines, const std::string& when) {
+  // The latest mix of a name is its recipe: it replaces the one stored.
+  tx.run(
+      "DELETE FROM stock_recipe_components WHERE recipe_id IN "
+      "(SELECT id FROM stock_recipes WHERE name_key = ?)",
+      name_key(name));
+  tx.run("DELETE FROM stock_recipes WHERE name_key = ?", name_key(name));
+  auto s = tx.query(
+      "INSERT INTO stock_recipes (name, name_key, updated_at) VALUES (?, ?, ?) RETURNING id", name,
+      name_key(name), when);
+  s.step();
+  std::int64_t recipe = s.integer(0);
+  int position = 0;
+  for (const auto& line : lines) {
+    tx.run(
+        "INSERT INTO stock_recipe_components (recipe_id, position, material_id, grams) "
+        "VALUES (?, ?, ?, ?)",
+        recipe, ++position, line.material_id, line.grams);
+  }
+  return recipe;
+}
+
 http::Response save_recipe(store::Store& store, Clock& clock, http::Request& request) {
   auto body = http::read_json_body(request);
   if (!body) return body.error();
   return booking(store, [&](store::Tx& tx) {
     std::string name = http::trim(text_of(*body, "pantoneName"));
-    if (name.empty() || http::ascii_lower(name) == "pantone") {
-      throw Refusal{400, "Вкажіть назву фарби Pantone"};
-    }
+    if (is_bare_pantone(name)) throw Refusal{400, "Вкажіть назву фарби Pantone"};
     const json* components = http::find_key(*body, "components");
     if (!components || !components->is_array() || components->empty()) {
       throw Refusal{400, "Рецептура має містити хоча б один компонент"};
     }
-    std::vector<std::pair<std::int64_t, double>> lines;
-    std::set<std::int64_t> seen;
-    for (const auto& c : *components) {
-      const json* id = c.is_object() ? http::find_key(c, "materialId") : nullptr;
-      auto material = id ? reference::integer_value(*id) : std::nullopt;
-      if (!material || *material <= 0 || !reference::materials().documents().get(tx, *material)) {
-        throw Refusal{400, "Компонент рецептури: матеріал не знайдено"};
-      }
-      double grams = number_of(c, "quantityGrams");
-      if (!(grams > 0)) throw Refusal{400, "Вага компонента має бути більшою за 0"};
-      if (!seen.insert(*material).second) {
-        throw Refusal{400, "Базові фарби в рецептурі не можуть повторюватися"};
-      }
-      lines.emplace_back(*material, grams);
-    }
-    std::string when = iso_utc(clock.now());
-    // The latest mix of a name is its recipe: it replaces the one stored.
-    tx.run(
-        "DELETE FROM stock_recipe_components WHERE recipe_id IN "
-        "(SELECT id FROM stock_recipes WHERE name_key = ?)",
-        name_key(name));
-    tx.run("DELETE FROM stock_recipes WHERE name_key = ?", name_key(name));
-    auto s = tx.query(
-        "INSERT INTO stock_recipes (name, name_key, updated_at) VALUES (?, ?, ?) RETURNING id",
-        name, name_key(name), when);
-    s.step();
-    std::int64_t recipe = s.integer(0);
-    int position = 0;
-    for (const auto& [material, grams] : lines) {
-      tx.run(
-          "INSERT INTO stock_recipe_components (recipe_id, position, material_id, grams) "
-          "VALUES (?, ?, ?, ?)",
-          recipe, ++position, material, grams);
-    }
+    auto lines = recipe_lines(tx, *components);
+    std::int64_t recipe = store_recipe(tx, name, lines, iso_utc(clock.now()));
     return http::json({{"id", recipe}, {"pantoneName", name}}, 201);
   });
 }

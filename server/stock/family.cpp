@@ -3,6 +3,7 @@
 #include "server/reference/family.hpp"
 #include "server/stock/catalog.hpp"
 #include "server/stock/materials.hpp"
+#include "server/stock/mix.hpp"
 #include "server/stock/operations.hpp"
 #include "server/stock/production.hpp"
 #include "server/stock/seed.hpp"
@@ -105,6 +106,8 @@ Family family() {
           [&store](http::Request& q) { return read_recipe(store, q); });
     r.add("POST", "/api/Stock/recipe",
           [&store, &clock](http::Request& q) { return save_recipe(store, clock, q); });
+    r.add("POST", "/api/Stock/mix",
+          [&store, &clock](http::Request& q) { return post_mix(store, clock, q); });
   };
   f.seed = seed_demo;
   return f;

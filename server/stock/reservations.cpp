@@ -1,10 +1,13 @@
 #include "server/stock/reservations.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "server/http/json_body.hpp"
 #include "server/reference/family.hpp"
+#include "server/stock/ledger.hpp"
 
 namespace tevaro::stock {
 
@@ -49,12 +52,11 @@ std::map<std::int64_t, double> order_reservations(store::Connection& db, std::in
   return out;
 }
 
-void reserve_order(store::Tx& tx, std::int64_t order_id, const std::string& materials_json,
-                   const std::string& when) {
-  release_order(tx, order_id, when);
-  json list = json::parse(materials_json, nullptr, false);
-  if (list.is_discarded() || !list.is_array()) return;
+std::map<std::int64_t, double> reservable_needs(store::Connection& db,
+                                                const std::string& materials_json) {
   std::map<std::int64_t, double> wanted;
+  json list = json::parse(materials_json, nullptr, false);
+  if (list.is_discarded() || !list.is_array()) return wanted;
   for (const auto& entry : list) {
     if (!entry.is_object()) continue;
     auto material = number_in(entry, "materialId");
@@ -63,15 +65,53 @@ void reserve_order(store::Tx& tx, std::int64_t order_id, const std::string& mate
     if (!quantity || *quantity <= 0) continue;
     auto id = static_cast<std::int64_t>(*material);
     // An entry naming a material the catalogue no longer has reserves nothing.
-    if (!reference::materials().documents().get(tx, id)) continue;
+    if (!reference::materials().documents().get(db, id)) continue;
     wanted[id] += *quantity;
   }
-  for (const auto& [material, quantity] : wanted) {
-    tx.run(
-        "INSERT INTO stock_reservations (order_id, material_id, quantity, state, created_at) "
-        "VALUES (?, ?, ?, 'active', ?)",
-        order_id, material, quantity, when);
+  return wanted;
+}
+
+double free_quantity(store::Connection& db, std::int64_t material_id) {
+  return figures_of(db, material_id).quantity - reserved_quantity(db, material_id);
+}
+
+void add_reservation(store::Tx& tx, std::int64_t order_id, std::int64_t material_id,
+                     double quantity, const std::string& when) {
+  if (!(quantity > 0)) return;
+  tx.run(
+      "INSERT INTO stock_reservations (order_id, material_id, quantity, state, created_at) "
+      "VALUES (?, ?, ?, 'active', ?)",
+      order_id, material_id, quantity, when);
+}
+
+void reduce_reservation(store::Tx& tx, std::int64_t order_id, std::int64_t material_id,
+                        double quantity, const std::string& when) {
+  std::vector<std::pair<std::int64_t, double>> rows;
+  {
+    auto s = tx.query(
+        "SELECT id, quantity FROM stock_reservations WHERE order_id = ? AND material_id = ? "
+        "AND state = 'active' ORDER BY id DESC",
+        order_id, material_id);
+    while (s.step()) rows.emplace_back(s.integer(0), s.real(1));
   }
+  for (const auto& [id, held] : rows) {
+    if (quantity <= kQuantityEps) break;
+    double take = std::min(held, quantity);
+    quantity -= take;
+    if (held - take <= kQuantityEps) {
+      tx.run("UPDATE stock_reservations SET state = 'released', closed_at = ? WHERE id = ?", when,
+             id);
+    } else {
+      tx.run("UPDATE stock_reservations SET quantity = ? WHERE id = ?", held - take, id);
+    }
+  }
+}
+
+void reserve_order(store::Tx& tx, std::int64_t order_id, const std::string& materials_json,
+                   const std::string& when) {
+  release_order(tx, order_id, when);
+  for (const auto& [material, quantity] : reservable_needs(tx, materials_json))
+    add_reservation(tx, order_id, material, quantity, when);
 }
 
 void release_order(store::Tx& tx, std::int64_t order_id, const std::string& when) {

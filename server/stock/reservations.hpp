@@ -29,4 +29,21 @@ void consume_reservation(store::Tx& tx, std::int64_t order_id, std::int64_t mate
 // The order's active reservations by material.
 std::map<std::int64_t, double> order_reservations(store::Connection& db, std::int64_t order_id);
 
+// What `reserve_order` takes from a materials list, by material: the same
+// entries, added up. Other families (procurement) read an order's need here
+// so that they count exactly what the warehouse holds for it.
+std::map<std::int64_t, double> reservable_needs(store::Connection& db,
+                                                const std::string& materials_json);
+// Free stock of a material: its balance less what active reservations hold
+// (below 0 when orders want more than there is).
+double free_quantity(store::Connection& db, std::int64_t material_id);
+// Adds `quantity` of a material to the order's active reservation (a
+// substitute booked for it).
+void add_reservation(store::Tx& tx, std::int64_t order_id, std::int64_t material_id,
+                     double quantity, const std::string& when);
+// Takes up to `quantity` off the order's active reservation of a material
+// (the part a substitute now covers); a reservation brought to 0 is released.
+void reduce_reservation(store::Tx& tx, std::int64_t order_id, std::int64_t material_id,
+                        double quantity, const std::string& when);
+
 }  // namespace tevaro::stock

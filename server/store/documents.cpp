@@ -33,6 +33,7 @@ nlohmann::json with_id(const std::string& text, std::int64_t id) {
 DocumentCollection::DocumentCollection(std::string table) : m_table(std::move(table)) {
   require_identifier(m_table);
   m_list_sql = "SELECT id, doc FROM " + m_table + " ORDER BY id";
+  m_list_newest_sql = "SELECT id, doc FROM " + m_table + " ORDER BY id DESC";
   m_get_sql = "SELECT id, doc FROM " + m_table + " WHERE id = ?";
   m_insert_sql =
       "INSERT INTO " + m_table + " (doc, updated_at) VALUES (?, CURRENT_TIMESTAMP) RETURNING id";
@@ -50,6 +51,27 @@ std::vector<nlohmann::json> DocumentCollection::list(Connection& db) const {
   std::vector<nlohmann::json> out;
   auto s = db.query(m_list_sql);
   while (s.step()) out.push_back(with_id(s.text(1), s.integer(0)));
+  return out;
+}
+
+std::string DocumentCollection::list_text(Connection& db, const ListMembers& members,
+                                          bool newest_first) const {
+  std::string out = "[";
+  DocumentText doc;
+  std::vector<Member> extra;
+  auto s = db.query(newest_first ? m_list_newest_sql : m_list_sql);
+  while (s.step()) {
+    auto id = s.integer(0);
+    std::string stored = s.text(1);
+    doc.load(stored);
+    extra.clear();
+    if (members) members(id, doc, extra);
+    std::string id_text = std::to_string(id);
+    insert_member(extra, {"id", id_text, Member::Put::always});
+    if (out.size() > 1) out.push_back(',');
+    doc.write(out, extra);
+  }
+  out.push_back(']');
   return out;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "server/store/document_text.hpp"
 #include "server/store/sqlite.hpp"
 
 namespace tevaro::store {
@@ -24,6 +26,15 @@ class DocumentCollection {
   static std::string create_table_sql(const std::string& table);
 
   std::vector<nlohmann::json> list(Connection& db) const;
+  // The members a list answer gives a record besides its `id` (answer-only
+  // keys), read from the record's stored text; appended sorted by key.
+  using ListMembers =
+      std::function<void(std::int64_t id, const DocumentText& doc, std::vector<Member>& members)>;
+  // The list as answered, a JSON array: each stored text with its `id` and
+  // `members` spliced in, the same bytes as list() with those keys set and
+  // written again. Oldest first unless `newest_first`.
+  std::string list_text(Connection& db, const ListMembers& members = {},
+                        bool newest_first = false) const;
   std::optional<nlohmann::json> get(Connection& db, std::int64_t id) const;
   // Answers the stored record with its new `id`.
   nlohmann::json create(Connection& db, const nlohmann::json& record) const;
@@ -35,7 +46,7 @@ class DocumentCollection {
 
  private:
   std::string m_table;
-  std::string m_list_sql, m_get_sql, m_insert_sql, m_update_sql, m_delete_sql;
+  std::string m_list_sql, m_list_newest_sql, m_get_sql, m_insert_sql, m_update_sql, m_delete_sql;
 };
 
 }  // namespace tevaro::store

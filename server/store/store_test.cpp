@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "server/store/documents.hpp"
+#include "server/testing/test_database.hpp"
 
 namespace tevaro::store {
 namespace {
@@ -19,16 +20,21 @@ class StoreTest : public ::testing::Test {
             ("tevaro-store-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(dir);
+    database = std::make_unique<testing::TestDatabase>(dir / "sub");
   }
-  ~StoreTest() override { std::filesystem::remove_all(dir); }
+  ~StoreTest() override {
+    database.reset();
+    std::filesystem::remove_all(dir);
+  }
 
   std::unique_ptr<Store> open(const std::vector<Migration>& migrations) {
-    auto store = Store::open(dir / "sub" / "t.db", migrations);
+    auto store = Store::open(database->location(), migrations);
     EXPECT_TRUE(store) << store.error();
     return store ? std::move(*store) : nullptr;
   }
 
   std::filesystem::path dir;
+  std::unique_ptr<testing::TestDatabase> database;
 };
 
 const std::vector<Migration> kClients = {
@@ -122,6 +128,7 @@ TEST_F(StoreTest, NestedTransactionIsRefusedInsteadOfDeadlocking) {
 }
 
 TEST_F(StoreTest, DatabaseIsTheOwnersAloneWhateverTheUmask) {
+  if (database->postgresql()) GTEST_SKIP() << "a SQLite file's modes";
   mode_t old = ::umask(0);
   auto store = open(kClients);
   store->write([&](Tx& tx) { DocumentCollection("clients").create(tx, {{"name", "x"}}); });
@@ -146,6 +153,34 @@ TEST_F(StoreTest, ConstraintFailureHasItsKind) {
     EXPECT_TRUE(e.is_constraint());
     EXPECT_EQ(e.kind(), ErrorKind::constraint);
   }
+}
+
+TEST_F(StoreTest, ReusedStatementsAnswerTheirOwnParametersEvenInsideTheirOwnLoop) {
+  auto store = open({{"t", 1, "CREATE TABLE n (v INTEGER, label TEXT)"}});
+  store->write([](Tx& tx) {
+    for (int v = 1; v <= 3; ++v)
+      tx.run("INSERT INTO n (v, label) VALUES (?, ?)", v, "n" + std::to_string(v));
+  });
+  const char* by_value = "SELECT label FROM n WHERE v >= ? ORDER BY v";
+  auto seen = store->read([&](Connection& db) {
+    std::vector<std::string> out;
+    auto outer = db.query(by_value, 2);
+    while (outer.step()) {
+      // The same SQL again while the outer one is still stepping.
+      auto inner = db.query(by_value, 3);
+      out.push_back(outer.text(0) + "/" + (inner.step() ? inner.text(0) : "-"));
+    }
+    // Left half-read above: the next use starts from the first row again.
+    auto partial = db.query(by_value, 1);
+    partial.step();
+    return out;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"n2/n3", "n3/n3"}));
+  auto first = store->read([&](Connection& db) {
+    auto s = db.query(by_value, 1);
+    return s.step() ? s.text(0) : "";
+  });
+  EXPECT_EQ(first, "n1");
 }
 
 }  // namespace

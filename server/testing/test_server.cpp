@@ -104,7 +104,9 @@ TestServer::TestServer(Tune tune, std::vector<Family> extra_families)
   std::filesystem::create_directories(m_dir);
   Settings settings;
   settings.port = 0;
-  settings.db = m_dir / "t.db";
+  m_db = std::make_unique<TestDatabase>(m_dir);
+  settings.db = m_db->location();
+  settings.data_dir = m_dir;
   settings.web = m_dir / "web";
   settings.io_threads = 2;
   if (tune) tune(settings);
@@ -131,6 +133,7 @@ TestServer::TestServer(Tune tune, std::vector<Family> extra_families)
 TestServer::~TestServer() {
   if (m_app) m_app->stop();
   m_app.reset();
+  m_db.reset();
   std::error_code ec;
   std::filesystem::remove_all(m_dir, ec);
 }

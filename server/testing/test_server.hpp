@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/app.hpp"
+#include "server/testing/test_database.hpp"
 
 namespace tevaro::testing {
 
@@ -74,6 +75,7 @@ class TestServer {
 
  private:
   std::filesystem::path m_dir;
+  std::unique_ptr<TestDatabase> m_db;
   std::unique_ptr<App> m_app;
   std::uint16_t m_port = 0;
   struct Console;

@@ -39,6 +39,18 @@ CREATE TABLE wms_remote_scans (
 CREATE INDEX wms_remote_scans_user ON wms_remote_scans (user_key, id);
 )sql";
 
+// A repeated bulk request with the same key answers the rolls of the first
+// one: the shop floor may confirm a remnant return again after its finish
+// failed, and must not put the same rolls into stock twice.
+constexpr const char* kBulkKeys = R"sql(
+CREATE TABLE wms_bulk_keys (
+  user_key TEXT NOT NULL,
+  idempotency_key TEXT NOT NULL,
+  answer TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (user_key, idempotency_key));
+)sql";
+
 // The warehouse-only routes answer only with the access code; the shop
 // floor's calls (roll look-up, bulk creation, remote scans) need none.
 http::Handler with_code(store::Store& store, http::Handler handler) {
@@ -53,7 +65,7 @@ http::Handler with_code(store::Store& store, http::Handler handler) {
 Family family() {
   Family f;
   f.name = "wms";
-  f.migrations = {{1, kSchema}};
+  f.migrations = {{1, kSchema}, {2, kBulkKeys}};
   f.install = [](Context& ctx) {
     store::Store& store = ctx.store;
     Clock& clock = ctx.clock;

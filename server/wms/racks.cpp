@@ -17,6 +17,9 @@ using nlohmann::json;
 // A remote scan nobody collected within this time is stale: the operator has
 // long moved on.
 constexpr auto kScanLifetime = std::chrono::minutes(10);
+// Nobody collects more than this from a scanner before the dialog is opened.
+constexpr std::int64_t kMaxQueuedScans = 100;
+constexpr const char* kAdminRole = "Адміністратор";
 
 std::string name_key(const std::string& name) {
   return http::ascii_lower(http::trim(name));
@@ -98,8 +101,24 @@ http::Response push_remote_scan(store::Store& store, Clock& clock, http::Request
   std::string user = http::trim(request.params["user"]);
   std::string barcode = http::trim(stock::text_of(*body, "barcode"));
   if (barcode.empty() || barcode.size() > 100) return http::text(400, "Вкажіть штрихкод");
+  // A scanner feeds its own user's dialog; only an administrator may scan
+  // for someone else (a shared scanner at the press).
+  if (!request.user || (auth::name_key(request.user->name) != auth::name_key(user) &&
+                        request.user->role != kAdminRole)) {
+    return http::text(409, "Сканувати можна лише для власного користувача");
+  }
   return store.write([&](store::Tx& tx) {
     if (!auth::find_user(tx, user)) return http::text(404, "Користувача не знайдено");
+    tx.run("DELETE FROM wms_remote_scans WHERE created_at < ?",
+           stock::iso_utc(clock.now() - kScanLifetime));
+    auto held =
+        tx.query("SELECT COUNT(*) FROM wms_remote_scans WHERE user_key = ?", auth::name_key(user));
+    held.step();
+    if (held.integer(0) >= kMaxQueuedScans) {
+      return http::text(409, "Черга сканувань переповнена (не більше " +
+                                 std::to_string(kMaxQueuedScans) +
+                                 "): відкрийте завершення друку на своєму робочому місці");
+    }
     tx.run("INSERT INTO wms_remote_scans (user_key, barcode, created_at) VALUES (?, ?, ?)",
            auth::name_key(user), barcode, stock::iso_utc(clock.now()));
     return http::json({{"status", "ok"}}, 201);

@@ -8,6 +8,7 @@
 
 #include "common/material_mass.hpp"
 #include "common/stock_units.hpp"
+#include "server/auth/users.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 #include "server/reference/family.hpp"
@@ -189,7 +190,16 @@ http::Response create_rolls(store::Store& store, Clock& clock, http::Request& re
     return http::text(
         400, "Забагато рулонів в одному запиті (не більше " + std::to_string(kMaxBulk) + ")");
   }
+  std::string key = http::trim(request.header("Idempotency-Key"));
+  if (key.size() > 200) return http::text(400, "Ключ повтору запиту задовгий");
+  std::string user_key = request.user ? auth::name_key(request.user->name) : "";
   return stock::booking(store, [&](store::Tx& tx) {
+    if (!key.empty()) {
+      auto seen =
+          tx.query("SELECT answer FROM wms_bulk_keys WHERE user_key = ? AND idempotency_key = ?",
+                   user_key, key);
+      if (seen.step()) return http::json(json::parse(seen.text(0)), 201);
+    }
     std::string when = stock::iso_utc(clock.now());
     std::set<std::string> issued;
     // Rolls that come back from the shop floor (no receipt behind them) are
@@ -253,6 +263,12 @@ http::Response create_rolls(store::Store& store, Clock& clock, http::Request& re
     auto s = tx.query(std::string(kRollSelect) + "WHERE r.id >= ? AND r.id <= ? ORDER BY r.id",
                       ids.front(), ids.back());
     while (s.step()) out.push_back(roll_record(s, materials));
+    if (!key.empty()) {
+      tx.run(
+          "INSERT INTO wms_bulk_keys (user_key, idempotency_key, answer, created_at) "
+          "VALUES (?, ?, ?, ?)",
+          user_key, key, out.dump(), when);
+    }
     return http::json(out, 201);
   });
 }

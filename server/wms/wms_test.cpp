@@ -280,25 +280,93 @@ TEST(WmsRolls, PlacedOnALocationByBarcode) {
   EXPECT_TRUE(off.json()["RackId"].is_null());
 }
 
-TEST(WmsRemoteScan, EachScanIsHandedOutOnceToItsOwnUser) {
+TEST(WmsRemoteScan, EachScanIsHandedOutOnceOldestFirstToItsOwnUser) {
   TestServer server;
   auto operator_client = server.logged_in_client("operator");
-  auto scanner = server.logged_in_client("scanner");
-  EXPECT_EQ(scanner.post("/api/wms/remotescan/operator", {{"barcode", "ROLL-00000000AA"}}).status,
+  auto stranger = server.logged_in_client("stranger");
+  server.add_user("boss", "correct horse", "Адміністратор");
+  auto admin = server.client();
+  ASSERT_EQ(admin.post("/api/Login", {{"Username", "boss"}, {"Password", "correct horse"}}).status,
+            200);
+  auto pop = [&] { return operator_client.get("/api/wms/remotescan/operator"); };
+
+  // The operator's own phone, in any letter case of the name, and an administrator may scan.
+  EXPECT_EQ(
+      operator_client.post("/api/wms/remotescan/Operator", {{"barcode", "ROLL-00000000AA"}}).status,
+      201);
+  EXPECT_EQ(admin.post("/api/wms/remotescan/operator", {{"barcode", " ROLL-00000000BB "}}).status,
             201);
-  scanner.post("/api/wms/remotescan/Operator", {{"barcode", "ROLL-00000000BB"}});
-  EXPECT_EQ(scanner.post("/api/wms/remotescan/nobody", {{"barcode", "X"}}).status, 404);
-  // Another user's queue is not handed out.
-  EXPECT_EQ(scanner.get("/api/wms/remotescan/operator").status, 409);
-  EXPECT_EQ(operator_client.get("/api/wms/remotescan/operator").json()["barcode"],
-            "ROLL-00000000AA");
-  EXPECT_EQ(operator_client.get("/api/wms/remotescan/operator").json()["barcode"],
-            "ROLL-00000000BB");
-  EXPECT_FALSE(operator_client.get("/api/wms/remotescan/operator").json().contains("barcode"));
-  // A scan nobody collected goes stale.
-  scanner.post("/api/wms/remotescan/operator", {{"barcode", "ROLL-00000000CC"}});
+  // Anyone else may neither feed nor read the operator's queue, and keeps the session.
+  auto refused = stranger.post("/api/wms/remotescan/operator", {{"barcode", "ROLL-00000000EE"}});
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.body, "Сканувати можна лише для власного користувача");
+  EXPECT_EQ(stranger.get("/api/wms/remotescan/operator").status, 409);
+  EXPECT_EQ(stranger.get("/api/Materials").status, 200);
+  EXPECT_EQ(admin.post("/api/wms/remotescan/nobody", {{"barcode", "X"}}).status, 404);
+  EXPECT_EQ(operator_client.post("/api/wms/remotescan/operator", {{"barcode", "  "}}).status, 400);
+
+  EXPECT_EQ(pop().json()["barcode"], "ROLL-00000000AA");
+  EXPECT_EQ(pop().json()["barcode"], "ROLL-00000000BB");
+  EXPECT_FALSE(pop().json().contains("barcode")) << "each scan is handed out once";
+
+  // A scan nobody collected within ten minutes goes stale.
+  operator_client.post("/api/wms/remotescan/operator", {{"barcode", "ROLL-00000000CC"}});
+  server.app().clock().advance(std::chrono::minutes(9));
+  operator_client.post("/api/wms/remotescan/operator", {{"barcode", "ROLL-00000000DD"}});
+  server.app().clock().advance(std::chrono::minutes(2));
+  EXPECT_EQ(pop().json()["barcode"], "ROLL-00000000DD");
+  EXPECT_FALSE(pop().json().contains("barcode"));
+}
+
+TEST(WmsRemoteScan, AQueueHoldsAHundredScans) {
+  TestServer server;
+  auto c = server.logged_in_client("operator");
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(c.post("/api/wms/remotescan/operator", {{"barcode", "R" + std::to_string(i)}}).status,
+              201);
+  }
+  auto full = c.post("/api/wms/remotescan/operator", {{"barcode", "R100"}});
+  EXPECT_EQ(full.status, 409);
+  EXPECT_NE(full.body.find("не більше 100"), std::string::npos) << full.body;
+  EXPECT_EQ(c.get("/api/wms/remotescan/operator").json()["barcode"], "R0");
+  EXPECT_EQ(c.post("/api/wms/remotescan/operator", {{"barcode", "R100"}}).status, 201)
+      << "a collected scan makes room";
+  // Stale scans do not count against the limit.
   server.app().clock().advance(std::chrono::minutes(11));
-  EXPECT_FALSE(operator_client.get("/api/wms/remotescan/operator").json().contains("barcode"));
+  EXPECT_EQ(c.post("/api/wms/remotescan/operator", {{"barcode", "fresh"}}).status, 201);
+  EXPECT_EQ(c.get("/api/wms/remotescan/operator").json()["barcode"], "fresh");
+}
+
+TEST(WmsBulkRolls, ARepeatedKeyAnswersTheFirstRollsAndCreatesNothing) {
+  TestServer server;
+  auto c = server.logged_in_client("operator");
+  auto m = new_material(c, "Напівглянець / 0.33", 0.33);
+  json remnants = json::array({roll(m, 39.6), roll(m, 26.4)});
+  auto send = [&](Client& client, const std::string& key) {
+    return send_json(client, "POST", "/api/wms/rolls/bulk", remnants, {{"Idempotency-Key", key}});
+  };
+  auto first = send(c, "dlg-1");
+  ASSERT_EQ(first.status, 201) << first.body;
+  auto again = send(c, "dlg-1");
+  ASSERT_EQ(again.status, 201) << again.body;
+  EXPECT_EQ(again.json(), first.json());
+  EXPECT_DOUBLE_EQ(material(c, m)["quantity"].get<double>(), 66) << "booked into stock once";
+
+  // Another key, or the same key from another user, is a new return.
+  auto other_key = send(c, "dlg-2");
+  EXPECT_NE(other_key.json()[0]["Barcode"], first.json()[0]["Barcode"]);
+  auto colleague = server.logged_in_client("colleague");
+  auto theirs = send(colleague, "dlg-1");
+  EXPECT_NE(theirs.json()[0]["Barcode"], first.json()[0]["Barcode"]);
+  EXPECT_DOUBLE_EQ(material(c, m)["quantity"].get<double>(), 198);
+
+  // A refused request stores no key: corrected, it goes through.
+  json bad = json::array({roll(m, 10), roll(m, -1)});
+  EXPECT_EQ(send_json(c, "POST", "/api/wms/rolls/bulk", bad, {{"Idempotency-Key", "dlg-3"}}).status,
+            400);
+  remnants = json::array({roll(m, 10)});
+  EXPECT_EQ(send(c, "dlg-3").status, 201);
+  EXPECT_DOUBLE_EQ(material(c, m)["quantity"].get<double>(), 208);
 }
 
 }  // namespace

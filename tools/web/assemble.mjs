@@ -58,6 +58,10 @@ const dieOrderSources = [
   r("node_modules", "@pdf-lib", "fontkit", "dist", "fontkit.umd.min.js"),
 ];
 
+// The labels' QR encoder: its module and the generator it loads, under
+// hashed names in assets/.
+const qrSources = [r("ui", "web", "qr_code.mjs"), r("node_modules", "nayuki-qr-code-generator", "index.js")];
+
 function fail(message) {
   console.error(`assemble: ${message}`);
   process.exit(1);
@@ -150,6 +154,12 @@ async function emitDieOrder(staging, emit, names) {
   names["die-order.js"] = emit("die-order", "js", Buffer.from(module));
 }
 
+function emitQrCode(emit, names) {
+  const generator = emit("qrcodegen", "js", fs.readFileSync(qrSources[1]));
+  const module = fillShell(fs.readFileSync(qrSources[0], "utf8"), { "qrcodegen.js": generator });
+  names["qr-code.js"] = emit("qr-code", "js", Buffer.from(module));
+}
+
 async function main() {
   const force = process.argv.includes("--force");
   const webRoomPresent = fs.existsSync(r("ui", "web", "CMakeLists.txt"));
@@ -166,6 +176,7 @@ async function main() {
     ...plainCopies.map(([, src]) => src),
     ...optionalCopies.map(([, src]) => src),
     ...dieOrderSources,
+    ...qrSources,
     ...uiSources(),
   ];
   for (const [name, src] of plainCopies) {
@@ -195,6 +206,7 @@ async function main() {
   names["index.css"] = emit("index", "css", buildCss(path.join(path.dirname(STAMP), "index.css")));
   names["core.js"] = emit("core", "js", fs.readFileSync(r("web", "core.js")));
   await emitDieOrder(staging, emit, names);
+  emitQrCode(emit, names);
 
   let template = fs.readFileSync(r("web", "index.html"), "utf8");
   const wasmScript = /[ \t]*<script data-part="wasm-name">[\s\S]*?<\/script>\n?/;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/core/node.hpp"
+
 namespace ui {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -140,6 +142,13 @@ class Platform {
   virtual void download(const Bytes& bytes, const std::string& file_name,
                         const std::string& media_type) = 0;
   virtual void print() = 0;
+  // A new window titled `title` that holds only `content` (its handlers are
+  // dropped), with this page's style sheets and `css` added; once it has
+  // loaded, the print dialog opens and the window closes 500 ms later.
+  // Nothing happens when no window can be opened.
+  virtual void print_page(const std::string& title, Node content, const std::string& css) {
+    (void)title, (void)content, (void)css;
+  }
   virtual void copy_to_clipboard(const std::string& text,
                                  std::function<void(bool ok)> done = {}) = 0;
   // Opens the file chooser; done is called only when a file was chosen.

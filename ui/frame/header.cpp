@@ -113,7 +113,7 @@ ui::Node HeaderBar::rate_badge() const {
         .cls("px-1.5 py-0.5 text-xs font-bold rounded-md transition-colors")
         .cls_if(on, "bg-blue-600 text-white")
         .cls_if(!on,
-                "text-slate-500 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white")
+                "text-slate-600 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white")
         .on_click(m_self.bind([c](HeaderBar& h) { h.select_currency(c); }))
         .text(code);
   };

@@ -3,11 +3,14 @@
 #include <map>
 
 #include "ui/core/format.hpp"
+#include "ui/production/line_parts.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace production {
 
 namespace {
+
+using parts::section;
 
 constexpr const char* kOrders = "/api/CalculatedOrders";
 
@@ -50,16 +53,6 @@ ui::Node action_button(std::string text, std::string_view classes, bool enabled,
       .disabled(!enabled)
       .on_click(std::move(click))
       .text(std::move(text));
-}
-
-ui::Node section(std::string title, ui::Node body) {
-  return ui::el("section")
-      .cls(
-          "rounded-xl border border-slate-200 bg-white p-4 dark:bg-slate-800 dark:border-slate-700")
-      .child(ui::el("h4")
-                 .cls("font-bold mb-3 text-slate-800 dark:text-slate-100")
-                 .text(std::move(title)))
-      .child(std::move(body));
 }
 
 ui::Node figure(std::string label, std::string value, std::string_view value_classes = "") {
@@ -105,6 +98,8 @@ void Line::choose(std::optional<Stage> area) {
   if (m_ctx.report_stage)
     m_ctx.report_stage(area ? area_texts(*area).frame_stage : frame::Stage::none);
   restart_countdown();
+  reread_job();
+  if (area == Stage::print) load_print_references();
   if (area) load();
   invalidate();
 }
@@ -129,6 +124,7 @@ void Line::load() {
         if (!m_jobs.empty()) m_selected = orders::id(m_jobs.front());
       }
       restart_countdown();
+      reread_job();
     }
     invalidate();
   }));
@@ -137,6 +133,7 @@ void Line::load() {
 void Line::select(std::int64_t id) {
   m_selected = id;
   restart_countdown();
+  reread_job();
   invalidate();
 }
 
@@ -225,6 +222,8 @@ void Line::finish() {
         if (labels.empty())
           m_ctx.ports.dialogs.alert(area == Stage::print ? "Друк замовлення успішно завершено!"
                                                          : "Порізку замовлення завершено!");
+        else
+          show_labels(std::move(labels));
         load();
         invalidate();
       },
@@ -236,6 +235,7 @@ void Line::finish() {
 }
 
 ui::Node Line::view() const {
+  if (m_scanner) return m_scanner->view();
   if (!m_area) return chooser_view();
   std::vector<std::pair<std::string, std::string>> tabs;
   for (const AreaTexts& a : kAreas) tabs.emplace_back(a.id, a.tab);
@@ -260,7 +260,9 @@ ui::Node Line::view() const {
       .child(strip_view())
       .child(job ? order_view(*job)
                  : widgets::empty_state("Оберіть наряд із списку ліворуч для перегляду деталей"))
-      .child(m_completion ? m_completion->view() : ui::none());
+      .child(m_completion ? m_completion->view() : ui::none())
+      .child(m_recipe ? m_recipe->view() : ui::none())
+      .child(m_labels.empty() ? ui::none() : labels_view());
 }
 
 ui::Node Line::chooser_view() const {
@@ -299,7 +301,19 @@ ui::Node Line::chooser_view() const {
                  .cls("mt-1 text-sm text-slate-500")
                  .text("Оберіть необхідний виробничий цех для перегляду та виконання поточних "
                        "нарядів та завдань"))
-      .child(std::move(grid));
+      .child(std::move(grid))
+      .child(ui::el("button")
+                 .attr("type", "button")
+                 .cls("mt-6 self-start px-4 py-2 rounded-lg border border-slate-300 text-sm "
+                      "font-semibold dark:border-slate-600 dark:text-slate-100")
+                 .on_click(m_self.bind([](Line& l) {
+                   l.m_scanner = std::make_unique<RemoteScanner>(l.m_ctx, [&l] {
+                     l.m_scanner.reset();
+                     l.invalidate();
+                   });
+                   l.invalidate();
+                 }))
+                 .text("📱 Сканер"));
 }
 
 ui::Node Line::strip_view() const {
@@ -378,7 +392,10 @@ ui::Node Line::order_view(const Json& job) const {
                                        m_self.bind([](Line& l) { l.start(); })))
                   .child(action_button("Завершити", "bg-green-600 hover:bg-green-700", can_finish,
                                        m_self.bind([](Line& l) { l.finish(); }))));
-  ui::Node body = ui::el("div").cls("flex flex-col gap-4 overflow-y-auto").child(std::move(head));
+  ui::Node body = ui::el("div")
+                      .cls("flex flex-col gap-4 overflow-y-auto")
+                      .child(std::move(head))
+                      .child(mockup_section(job));
   if (*m_area == Stage::print) {
     body.child(print_sections(job));
   } else {
@@ -396,7 +413,8 @@ ui::Node Line::print_sections(const Json& job) const {
                       .child(figure("Рапорт:", "Z " + or_dash(f.repeat)))
                       .child(figure("Номер штанця:",
                                     f.die_number.empty() ? "Відсутній в розрахунку" : f.die_number))
-                      .child(figure("Секцій фарб:", or_dash(f.new_plates) + " шт"));
+                      .child(figure("Секцій фарб:", or_dash(f.new_plates) + " шт"))
+                      .child(envelope_field());
   ui::Node metres = ui::el("div")
                         .child(figure("Чистий тираж (м):", or_dash(f.net_metres)))
                         .child(figure("Приладка (м):", or_dash(f.setup_metres)))
@@ -446,6 +464,7 @@ ui::Node Line::print_sections(const Json& job) const {
     orientation.child(figure("Клієнт очікує кінцевий рулон намотки: ", "№ " + f.client_winding));
   return ui::el("div")
       .cls("grid grid-cols-1 xl:grid-cols-2 gap-4")
+      .child(ui::el("div").cls("xl:col-span-2").child(stations_section()))
       .child(section("2. Технічні параметри", std::move(tech)))
       .child(section("3. Розрахунок метражу", std::move(metres)))
       .child(section("5. Матеріали для друку", std::move(mats)))

@@ -106,4 +106,16 @@ std::string material_format(std::string_view name) {
   return std::string(ui::trim(name.substr(slash + 1)));
 }
 
+MockupDocument mockup_document(std::string_view text) {
+  MockupDocument d;
+  if (text.rfind("PDF:", 0) == 0) {
+    d.pdf = true;
+    d.base64 = std::string(text.substr(4));
+  } else {
+    d.base64 = std::string(text);
+    d.pdf = d.base64.rfind("JVBERi", 0) == 0;
+  }
+  return d;
+}
+
 }  // namespace production

@@ -51,4 +51,12 @@ std::vector<orders::MaterialEntry> printing_materials(const ui::Json& job);
 // The part after the first "/" of a material name, trimmed; "" when none.
 std::string material_format(std::string_view name);
 
+// The mockup text of an order ("PDF:<base64>" or the Base64 of a PNG) as a
+// document to open: a PDF when marked or when its Base64 starts a PDF.
+struct MockupDocument {
+  bool pdf = false;
+  std::string base64;
+};
+MockupDocument mockup_document(std::string_view text);
+
 }  // namespace production

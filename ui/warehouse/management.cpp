@@ -7,6 +7,7 @@
 #include "common/stock_units.hpp"
 #include "ui/core/text.hpp"
 #include "ui/warehouse/locations.hpp"
+#include "ui/warehouse/parts.hpp"
 #include "ui/warehouse/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/form.hpp"
@@ -15,21 +16,6 @@
 namespace warehouse {
 
 namespace {
-
-constexpr const char* kBtn =
-    "flex items-center gap-2 px-3 py-2 rounded-lg text-sm font-semibold disabled:opacity-40 "
-    "disabled:cursor-not-allowed";
-constexpr const char* kPlainBtn =
-    "border border-slate-200 bg-white text-slate-700 hover:bg-slate-100 dark:bg-slate-800 "
-    "dark:border-slate-700 dark:text-slate-200";
-
-std::string text_of(const Json& r, const char* key) {
-  const Json* v = ui::jget_exact(r, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (v->is_number()) return ui::js_number_text(v->get<double>());
-  return {};
-}
 
 const char* tint_classes(Tint t) {
   switch (t) {
@@ -98,35 +84,29 @@ void Warehouse::create_location() {
 void Warehouse::delete_location() {
   const Json* l = selected_location();
   if (!l) return;
-  if (!m_ports.dialogs.confirm("Ви впевнені, що хочете видалити локацію " + location_name(*l) +
-                               "?"))
-    return;
-  m_server.del(
-      "/api/Wms/racks/" + std::to_string(location_id(*l)),
-      m_self.bind([](Warehouse& w, const frame::Result& r) {
-        if (w.told(r, "Локацію успішно видалено!", "Помилка видалення: ", "Помилка зв'язку: ")) {
-          w.m_location.reset();
-          w.reload();
-        }
-        w.invalidate();
-      }),
-      wms_headers());
+  remove_asked("Ви впевнені, що хочете видалити локацію " + location_name(*l) + "?",
+               "/api/Wms/racks/" + std::to_string(location_id(*l)), "Локацію успішно видалено!",
+               [](Warehouse& w) { w.m_location.reset(); });
 }
 
 void Warehouse::delete_roll() {
   if (!m_roll) return;
-  std::string barcode = *m_roll;
-  if (!m_ports.dialogs.confirm("Ви впевнені, що хочете видалити рулон " + barcode + "?")) return;
-  m_server.del(
-      "/api/Wms/rolls/" + frame::encode(barcode),
-      m_self.bind([](Warehouse& w, const frame::Result& r) {
-        if (w.told(r, "Рулон успішно видалено!", "Помилка видалення: ", "Помилка зв'язку: ")) {
-          w.m_roll.reset();
-          w.reload();
-        }
-        w.invalidate();
-      }),
-      wms_headers());
+  remove_asked("Ви впевнені, що хочете видалити рулон " + *m_roll + "?",
+               "/api/Wms/rolls/" + frame::encode(*m_roll), "Рулон успішно видалено!",
+               [](Warehouse& w) { w.m_roll.reset(); });
+}
+
+void Warehouse::remove_asked(const std::string& question, const std::string& path,
+                             const char* success, void (*forget)(Warehouse&)) {
+  if (!m_ports.dialogs.confirm(question)) return;
+  m_server.del(path, m_self.bind([success, forget](Warehouse& w, const frame::Result& r) {
+    if (w.told(r, success, "Помилка видалення: ", "Помилка зв'язку: ")) {
+      forget(w);
+      w.reload();
+    }
+    w.invalidate();
+  }),
+               wms_headers());
 }
 
 void Warehouse::place_roll() {
@@ -146,14 +126,14 @@ void Warehouse::place_roll() {
                    // Shown on the map at once; the next reload brings the same.
                    bool found = false;
                    for (Json& mine : w.m_rolls)
-                     if (text_of(mine, "Barcode") == text_of(roll, "Barcode")) {
+                     if (exact(mine, "Barcode") == exact(roll, "Barcode")) {
                        mine = roll;
                        found = true;
                      }
                    if (!found) w.m_rolls.push_back(roll);
                    w.m_placing->placed.insert(
                        w.m_placing->placed.begin(),
-                       text_of(roll, "Barcode") + " — " + text_of(roll, "MaterialName"));
+                       exact(roll, "Barcode") + " — " + exact(roll, "MaterialName"));
                  } else if (r.network_failed()) {
                    w.m_placing->error = "Помилка зв'язку: " + r.message();
                  } else {
@@ -171,7 +151,7 @@ ui::Node Warehouse::management_view() const {
   auto button = [&](const char* text, bool enabled, const char* tone, auto fn) {
     return ui::el("button")
         .attr("type", "button")
-        .cls(std::string(kBtn) + " " + tone)
+        .cls(std::string(kButton) + " " + tone)
         .disabled(!enabled)
         .on_click(m_self.bind(fn))
         .text(text);
@@ -184,6 +164,12 @@ ui::Node Warehouse::management_view() const {
                           w.m_create = NewLocation{};
                           w.invalidate();
                         }))
+          .child(button("Друк QR локації", has_location, kPlain,
+                        [](Warehouse& w) { w.open_print(PrintMode::location); }))
+          .child(button("Друк вмісту локації", has_location, kPlain,
+                        [](Warehouse& w) { w.open_print(PrintMode::rack_content); }))
+          .child(button("Друк QR рулону", has_roll, kPlain,
+                        [](Warehouse& w) { w.open_print(PrintMode::roll); }))
           .child(button("Розмістити рулони", has_location,
                         "bg-emerald-600 text-white hover:bg-emerald-700",
                         [](Warehouse& w) {
@@ -196,7 +182,7 @@ ui::Node Warehouse::management_view() const {
                         [](Warehouse& w) { w.delete_location(); }))
           .child(ui::el("button")
                      .attr("type", "button")
-                     .cls(std::string(kBtn) + " " + kPlainBtn)
+                     .cls(std::string(kButton) + " " + kPlain)
                      .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
                      .child(widgets::icon("refresh", m_busy ? "w-4 h-4 animate-spin" : "w-4 h-4"))
                      .child(ui::el("span").text("Оновити")));
@@ -265,14 +251,14 @@ ui::Node Warehouse::shelf_map() const {
           if (ui::jint(m, "id") == ui::jint(*r, "MaterialId")) material = &m;
         auto basis = common::roll_basis(*r, material);
         auto measure = common::measure_roll(basis, ui::jnum(*r, "CurrentQuantity"));
-        std::string code = text_of(*r, "Barcode");
+        std::string code = exact(*r, "Barcode");
         bool roll_chosen = m_roll == code;
         chips.child(
             ui::el("button")
                 .attr("type", "button")
                 .attr("data-roll", code)
                 .cls(std::string("text-left rounded-lg border px-2 py-1 text-xs ") +
-                     tint_classes(chip_tint(text_of(*r, "MaterialName"))))
+                     tint_classes(chip_tint(exact(*r, "MaterialName"))))
                 .cls_if(roll_chosen, "ring-2 ring-blue-500")
                 .on_click(m_self.bind([code](Warehouse& w, const ui::Event& e) {
                   e.stop_propagation();
@@ -282,8 +268,7 @@ ui::Node Warehouse::shelf_map() const {
                     w.m_roll = code;
                   w.invalidate();
                 }))
-                .child(
-                    ui::el("div").cls("font-semibold truncate").text(text_of(*r, "MaterialName")))
+                .child(ui::el("div").cls("font-semibold truncate").text(exact(*r, "MaterialName")))
                 .child(ui::el("div").cls("font-mono").text(code))
                 .child(ui::el("div").text("Вага: " + with_decimals(measure.kilograms, 1) +
                                           " кг / Довжина: " + rounded(measure.linear_metres) +
@@ -361,8 +346,8 @@ ui::Node Warehouse::roll_table() const {
       auto basis = common::roll_basis(r, material);
       auto start = common::measure_roll(basis, ui::jnum(r, "InitialQuantity"));
       auto now = common::measure_roll(basis, ui::jnum(r, "CurrentQuantity"));
-      std::string code = text_of(r, "Barcode"), status = text_of(r, "Status");
-      std::string rack = text_of(r, "RackName");
+      std::string code = exact(r, "Barcode"), status = exact(r, "Status");
+      std::string rack = exact(r, "RackName");
       bool chosen = m_roll == code;
       parts.rows.push_back(
           ui::el("tr")
@@ -378,7 +363,7 @@ ui::Node Warehouse::roll_table() const {
                   w.m_roll = code;
                 w.invalidate();
               }))
-              .child(widgets::text_cell(text_of(r, "MaterialName"), "font-medium"))
+              .child(widgets::text_cell(exact(r, "MaterialName"), "font-medium"))
               .child(widgets::text_cell(uk(start.kilograms, 2, 2)))
               .child(widgets::text_cell(uk(start.square_metres, 1, 1)))
               .child(widgets::text_cell(uk(std::round(start.linear_metres))))
@@ -445,18 +430,7 @@ ui::Node Warehouse::create_view() const {
                                     .on_input(m_self.bind([](Warehouse& w, const ui::Event& e) {
                                       w.m_create->description = e.value;
                                     }))))
-          .child(ui::el("div")
-                     .cls("flex justify-end gap-2")
-                     .child(ui::el("button")
-                                .attr("type", "button")
-                                .cls(std::string(kBtn) + " " + kPlainBtn)
-                                .on_click(close)
-                                .text("Скасувати"))
-                     .child(ui::el("button")
-                                .attr("type", "submit")
-                                .cls(std::string(kBtn) + " bg-blue-600 text-white")
-                                .disabled(m_busy)
-                                .text("Створити")));
+          .child(form_buttons(close, "Скасувати", "Створити", "bg-blue-600 text-white", m_busy));
   return widgets::dialog({.id = "wms-new-location-dialog",
                           .title = "Додати нову локацію",
                           .body = std::move(body),
@@ -500,17 +474,7 @@ ui::Node Warehouse::place_view() const {
                                     }))))
           .child(widgets::dialog_error(m_placing->error))
           .child(std::move(placed))
-          .child(ui::el("div")
-                     .cls("flex justify-end gap-2")
-                     .child(ui::el("button")
-                                .attr("type", "button")
-                                .cls(std::string(kBtn) + " " + kPlainBtn)
-                                .on_click(close)
-                                .text("Готово"))
-                     .child(ui::el("button")
-                                .attr("type", "submit")
-                                .cls(std::string(kBtn) + " bg-emerald-600 text-white")
-                                .text("Розмістити")));
+          .child(form_buttons(close, "Готово", "Розмістити", "bg-emerald-600 text-white"));
   return widgets::dialog({.id = "wms-place-rolls",
                           .title = "Розмістити рулони на " + location_name(*l),
                           .body = std::move(body),

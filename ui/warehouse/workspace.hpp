@@ -21,6 +21,8 @@
 #include "ui/core/lifetime.hpp"
 #include "ui/frame/server.hpp"
 #include "ui/frame/workspace.hpp"
+#include "ui/warehouse/labels.hpp"
+#include "ui/warehouse/receipts.hpp"
 #include "ui/warehouse/stock.hpp"
 #include "ui/widgets/table.hpp"
 
@@ -91,23 +93,57 @@ class Warehouse final : public ui::Component {
   ui::Node reservation_row(std::size_t i) const;
   ui::Node expenses_view() const;
   ui::Node expense_row(std::size_t i) const;
-  ui::Node pending_view(const char* heading) const;
   ui::Node write_off_view() const;
   ui::Node history_view() const;
   ui::Node reservations_dialog() const;
   ui::Node search_box(const char* placeholder) const;
+  // A list tab's heading with its count and refresh button.
+  ui::Node list_head(const std::string& title, const std::string& line, const std::string& count,
+                     const char* refresh) const;
 
   // The locations and rolls tab (management.cpp).
   void create_location();
   void delete_location();
   void delete_roll();
   void place_roll();
+  // Asks, deletes with the access code, tells, forgets the selection, reloads.
+  void remove_asked(const std::string& question, const std::string& path, const char* success,
+                    void (*forget)(Warehouse&));
   const Json* selected_location() const;
   ui::Node management_view() const;
   ui::Node shelf_map() const;
   ui::Node roll_table() const;
   ui::Node create_view() const;
   ui::Node place_view() const;
+
+  // The incoming invoices tab (invoices.cpp).
+  void open_receipt(const Json* entry);
+  void receipt_changed();
+  void save_receipt();
+  void create_receipt_rolls(std::vector<Json> rolls, bool correction, std::int64_t target,
+                            std::string variant);
+  void delete_receipt(std::int64_t id);
+  void print_receipt_labels(const Json& entry);
+  ui::Node invoices_view() const;
+  ui::Node receipt_row(const Json& entry) const;
+  ui::Node receipt_view() const;
+  ui::Node typed_filter(const std::string& id, const char* placeholder, const std::string& value,
+                        void (*set)(Warehouse&, ReceiptForm&, const std::string*)) const;
+  std::optional<ReceiptForm> m_receipt;
+  widgets::Viewport m_invoice_port;
+
+  // The label print dialog (print.cpp).
+  struct Printing {
+    PrintMode mode = PrintMode::location;
+    Json location;            // location, rack_content
+    std::vector<Json> rolls;  // roll, bulk_rolls
+  };
+  void open_print(PrintMode mode);
+  void open_bulk_print(std::vector<Json> rolls);
+  void send_print();
+  ui::Node print_content() const;
+  ui::Node print_view() const;
+  std::optional<Printing> m_print;
 
   frame::WorkspacePorts m_ports;
   frame::Server& m_server;

@@ -6,6 +6,7 @@
 #include "ui/core/encoding.hpp"
 #include "ui/core/text.hpp"
 #include "ui/warehouse/order_details.hpp"
+#include "ui/warehouse/parts.hpp"
 #include "ui/warehouse/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/form.hpp"
@@ -15,46 +16,17 @@ namespace warehouse {
 
 namespace {
 
-constexpr const char* kButton =
-    "flex items-center gap-2 px-3 py-2 rounded-lg text-sm font-semibold disabled:opacity-40 "
-    "disabled:cursor-not-allowed";
-constexpr const char* kPlain =
-    "border border-slate-200 bg-white text-slate-700 hover:bg-slate-100 dark:bg-slate-800 "
-    "dark:border-slate-700 dark:text-slate-200";
-
 const char* kTabs[][2] = {{"balances", "Складські залишки"},
                           {"invoices", "Прихідні накладні (Журнал)"},
                           {"management", "Управління складом (WMS)"},
                           {"reserved", "Зарезервовані матеріали"},
                           {"expenses", "Історія витрат"}};
 
-std::string exact(const Json& rec, const char* key) {
-  const Json* v = ui::jget_exact(rec, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (v->is_number()) return ui::js_number_text(v->get<double>());
-  return {};
-}
-double exact_num(const Json& rec, const char* key) {
-  const Json* v = ui::jget_exact(rec, key);
-  return v && v->is_number() ? v->get<double>() : 0;
-}
-std::string caps(std::string_view text) {
-  std::string out;
-  for (char32_t c : ui::utf8_decode(text)) out += ui::utf8_encode(ui::upper_letter(c));
-  return out;
-}
 std::string or_dash(std::string t) {
   return t.empty() ? "—" : t;
 }
 std::string money_or_dash(double v) {
   return v > 0 ? with_decimals(v, 2) + " ₴" : "—";
-}
-
-ui::Node heading(const char* title, const char* line) {
-  return ui::el("div")
-      .child(ui::el("h2").cls("text-2xl font-bold text-slate-900 dark:text-white").text(title))
-      .child(ui::el("p").cls("mt-1 text-sm text-slate-500 dark:text-slate-400").text(line));
 }
 
 ui::Node card(const char* label, std::string value) {
@@ -109,7 +81,7 @@ ui::Node Warehouse::view() const {
   else if (m_tab == "management")
     content = management_view();
   else
-    content = pending_view("Видаткові накладні (Приходи)");
+    content = invoices_view();
   ui::Node root =
       ui::el("div")
           .attr("tabindex", "-1")
@@ -137,6 +109,8 @@ ui::Node Warehouse::view() const {
   if (m_reserve_dialog) root.child(reservations_dialog());
   if (m_create) root.child(create_view());
   if (m_placing) root.child(place_view());
+  if (m_receipt) root.child(receipt_view());
+  if (m_print) root.child(print_view());
   if (m_details) {
     auto close = m_self.bind([](Warehouse& w) {
       w.m_details.reset();
@@ -190,12 +164,6 @@ ui::Node Warehouse::code_view() const {
                  .attr("type", "submit")
                  .cls(std::string(kButton) + " " + kPlain)
                  .text(known ? "Змінити" : "Увійти до складу"));
-}
-
-ui::Node Warehouse::pending_view(const char* title) const {
-  return ui::el("div")
-      .child(heading(title, ""))
-      .child(widgets::empty_state("Розділ готується", "Скористайтеся іншими вкладками складу"));
 }
 
 // ---------------------------------------------------------------- balances
@@ -274,7 +242,7 @@ ui::Node Warehouse::balance_line(const Line& line) const {
             "cursor-pointer bg-slate-100 dark:bg-slate-800 font-bold text-slate-900 "
             "dark:text-white")
         .on_click(m_self.bind([name](Warehouse& w) { w.toggle_category(name); }))
-        .child(widgets::text_cell((open ? "— " : "+ ") + caps(g.name)))
+        .child(widgets::text_cell((open ? "— " : "+ ") + capitals(g.name)))
         .children([&] {
           std::vector<ui::Node> cells;
           for (int i = 0; i < 10; ++i) cells.push_back(ui::el("td"));
@@ -397,19 +365,8 @@ ui::Node Warehouse::write_off_view() const {
                   .on_input(m_self.bind(
                       [](Warehouse& x, const ui::Event& e) { x.m_write_off->comment = e.value; }))))
           .child(widgets::dialog_error(w.error))
-          .child(ui::el("div")
-                     .cls("flex justify-end gap-2")
-                     .child(ui::el("button")
-                                .attr("type", "button")
-                                .cls(std::string(kButton) + " " + kPlain)
-                                .on_click(close)
-                                .text("Скасувати"))
-                     .child(ui::el("button")
-                                .attr("type", "submit")
-                                .cls(std::string(kButton) +
-                                     " bg-orange-600 text-white hover:bg-orange-700")
-                                .disabled(w.sending)
-                                .text("Провести витрату")));
+          .child(form_buttons(close, "Скасувати", "Провести витрату",
+                              "bg-orange-600 text-white hover:bg-orange-700", w.sending));
   return widgets::dialog({.id = "wms-writeoff",
                           .title = "Реєстрація витрати матеріалу",
                           .body = std::move(body),
@@ -558,23 +515,26 @@ ui::Node Warehouse::reserved_view() const {
   }
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")
-      .child(ui::el("div")
-                 .cls("flex flex-wrap items-start justify-between gap-4")
-                 .child(heading("Зарезервовані матеріали (Віртуальний резерв)",
-                                "Перелік замовлень, для яких зарезервовано матеріали під "
-                                "замовлення"))
-                 .child(ui::el("div")
-                            .cls("flex items-center gap-3")
-                            .child(ui::el("span")
-                                       .cls("text-sm text-slate-500")
-                                       .text("Всього: " + std::to_string(m_reservations.size())))
-                            .child(ui::el("button")
-                                       .attr("type", "button")
-                                       .cls(std::string(kButton) + " " + kPlain)
-                                       .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
-                                       .text("Оновити (F5)"))))
+      .child(list_head("Зарезервовані матеріали (Віртуальний резерв)",
+                       "Перелік замовлень, для яких зарезервовано матеріали під замовлення",
+                       "Всього: " + std::to_string(m_reservations.size()), "Оновити (F5)"))
       .child(search_box("Пошук за замовленням, клієнтом чи матеріалом..."))
       .child(std::move(table));
+}
+
+ui::Node Warehouse::list_head(const std::string& title, const std::string& line,
+                              const std::string& count, const char* refresh) const {
+  return ui::el("div")
+      .cls("flex flex-wrap items-start justify-between gap-4")
+      .child(heading(title, line))
+      .child(ui::el("div")
+                 .cls("flex items-center gap-3")
+                 .child(ui::el("span").cls("text-sm text-slate-500").text(count))
+                 .child(ui::el("button")
+                            .attr("type", "button")
+                            .cls(std::string(kButton) + " " + kPlain)
+                            .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
+                            .text(refresh)));
 }
 
 ui::Node Warehouse::reservation_row(std::size_t i) const {
@@ -635,22 +595,10 @@ ui::Node Warehouse::expenses_view() const {
   }
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")
-      .child(
-          ui::el("div")
-              .cls("flex flex-wrap items-start justify-between gap-4")
-              .child(heading("Історія витрат матеріалів та фарб",
-                             "Детальний журнал усіх списань (витрат) матеріалів та сировини "
-                             "у виробництво"))
-              .child(ui::el("div")
-                         .cls("flex items-center gap-3")
-                         .child(ui::el("span")
-                                    .cls("text-sm text-slate-500")
-                                    .text("Всього операцій: " + std::to_string(m_expenses.size())))
-                         .child(ui::el("button")
-                                    .attr("type", "button")
-                                    .cls(std::string(kButton) + " " + kPlain)
-                                    .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
-                                    .text("Оновити"))))
+      .child(list_head("Історія витрат матеріалів та фарб",
+                       "Детальний журнал усіх списань (витрат) матеріалів та сировини у "
+                       "виробництво",
+                       "Всього операцій: " + std::to_string(m_expenses.size()), "Оновити"))
       .child(search_box("Пошук за матеріалом, замовленням, коментарем..."))
       .child(std::move(table));
 }

@@ -6,6 +6,9 @@
 
 #include <unordered_map>
 
+#include "ui/core/renderer.hpp"
+#include "ui/web/web_dom.hpp"
+
 namespace web {
 
 using emscripten::val;
@@ -161,6 +164,75 @@ EM_JS(void, tv_open_bytes, (const std::uint8_t* data, int len, const char* type,
     setTimeout(function() { URL.revokeObjectURL(url); }, revoke_ms);
   } catch (e) {
     console.error("Failed to open drawing in new tab:", e);
+  }
+});
+
+// Draws a print page with the page's DOM table but never takes the page's
+// event sink, and listens to nothing: the copy in the print window is inert.
+class PrintDom final : public ui::DomBackend {
+ public:
+  ui::DomRef create_element(std::string_view tag, bool svg) override { return m_dom.create_element(tag, svg); }
+  ui::DomRef create_text(std::string_view text) override { return m_dom.create_text(text); }
+  void set_text(ui::DomRef node, std::string_view text) override { m_dom.set_text(node, text); }
+  void set_attribute(ui::DomRef element, std::string_view name, std::string_view value) override {
+    m_dom.set_attribute(element, name, value);
+  }
+  void remove_attribute(ui::DomRef element, std::string_view name) override { m_dom.remove_attribute(element, name); }
+  void set_property(ui::DomRef element, std::string_view name, const ui::PropValue& value) override {
+    m_dom.set_property(element, name, value);
+  }
+  void insert_before(ui::DomRef parent, ui::DomRef child, ui::DomRef ref) override {
+    m_dom.insert_before(parent, child, ref);
+  }
+  void remove_child(ui::DomRef parent, ui::DomRef child) override { m_dom.remove_child(parent, child); }
+  void release(ui::DomRef node) override { m_dom.release(node); }
+  void listen(ui::DomRef, ui::EventType) override {}
+  void set_sink(ui::EventSink*) override {}
+  void focus(ui::DomRef) override {}
+  ui::DomRef focused() const override { return 0; }
+  void focus_first(ui::DomRef) override {}
+  void trap_focus(ui::DomRef, bool) override {}
+
+ private:
+  WebDom m_dom;
+};
+
+// The print window: a deep copy of the rendered content (no listeners), the
+// page's own style sheets with absolute addresses, and the extra rules; the
+// print dialog waits for the style sheets (3 s at most) and the fonts.
+EM_JS(void, tv_print_page, (int content, const char* title, const char* css), {
+  try {
+    var w = window.open("", "_blank");
+    if (!w) return;
+    var doc = w.document;
+    doc.title = UTF8ToString(title);
+    var head = doc.head;
+    var waits = [];
+    document.querySelectorAll('link[rel="stylesheet"], style').forEach(function(sheet) {
+      var copy = doc.importNode(sheet, true);
+      if (sheet.tagName === "LINK") {
+        copy.href = sheet.href;
+        waits.push(new Promise(function(done) {
+          copy.onload = copy.onerror = done;
+        }));
+      }
+      head.appendChild(copy);
+    });
+    var extra = doc.createElement("style");
+    extra.textContent = UTF8ToString(css);
+    head.appendChild(extra);
+    var node = Module.tvNodes[content];
+    if (node) doc.body.appendChild(doc.importNode(node, true));
+    var limit = new Promise(function(done) { setTimeout(done, 3000); });
+    Promise.race([Promise.all(waits), limit])
+        .then(function() { return doc.fonts ? doc.fonts.ready : null; })
+        .then(function() {
+          w.focus();
+          w.print();
+          setTimeout(function() { w.close(); }, 500);
+        });
+  } catch (e) {
+    console.error("Failed to open the print window:", e);
   }
 });
 
@@ -334,6 +406,19 @@ void BrowserPlatform::download(const ui::Bytes& bytes, const std::string& file_n
 }
 
 void BrowserPlatform::print() { val::global("window").call<void>("print"); }
+
+void BrowserPlatform::print_page(const std::string& title, ui::Node content, const std::string& css) {
+  // Drawn once by the same renderer as the page, then copied into the window.
+  PrintDom dom;
+  ui::DomRef holder = dom.create_element("div", false);
+  {
+    ui::Renderer renderer(dom, holder);
+    renderer.render(std::move(content));
+    tv_print_page(static_cast<int>(renderer.root()), title.c_str(), css.c_str());
+    renderer.render(ui::el("div"));  // gives the drawn nodes' slots back
+  }
+  dom.release(holder);
+}
 
 void BrowserPlatform::copy_to_clipboard(const std::string& text, std::function<void(bool)> done) {
   std::uint64_t id = next_id();

@@ -4,18 +4,24 @@
 #include <memory>
 #include <string>
 
+#include "ui/analytics/workspace.hpp"
 #include "ui/core/component.hpp"
 #include "ui/core/document_opener.hpp"
+#include "ui/completion/dialogs.hpp"
 #include "ui/costing/manager/workspace.hpp"
 #include "ui/directories/workspace.hpp"
+#include "ui/frame/pages/pages.hpp"
 #include "ui/frame/root.hpp"
 #include "ui/frame/workspace.hpp"
+#include "ui/inks/recipe_dialog.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/prepress/approvals.hpp"
 #include "ui/prepress/desk.hpp"
+#include "ui/procurement/workspace.hpp"
 #include "ui/production/line.hpp"
 #include "ui/production/planning.hpp"
 #include "ui/warehouse/workspace.hpp"
+#include "ui/web/barcode_camera.hpp"
 #include "ui/web/browser_ports.hpp"
 #include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
@@ -63,6 +69,15 @@ int main() {
   directories::set_order_sheet_pdf(&order_sheet);
   frame::register_workspace("head_prod", &production::make_planning_workspace);
   frame::register_workspace("production", &production::make_line_workspace);
+  completion::register_dialogs();
+  static web::BrowserBarcodeCamera camera;
+  production::set_barcode_camera(&camera);
+  frame::register_workspace("procurement", &procurement::make_workspace);
+  inks::register_recipe_dialog();
+  frame::register_workspace("analytics", &analytics::make_workspace);
+  frame::register_workspace("dashboard", &pages::make_dashboard);
+  frame::register_workspace("profile", &pages::make_profile);
+  frame::register_workspace("settings", &pages::make_settings);
   static std::unique_ptr<ui::Component> top = frame::make_root(ports.ports);
   app.mount(*top);
   return 0;

@@ -209,6 +209,9 @@ class FakePlatform final : public Platform {
   void download(const Bytes& bytes, const std::string& file_name,
                 const std::string& media_type) override;
   void print() override { ++prints; }
+  void print_page(const std::string& title, Node content, const std::string& css) override {
+    printed_pages.push_back({title, std::move(content), css});
+  }
   void copy_to_clipboard(const std::string& text, std::function<void(bool)> done = {}) override;
   void pick_file(const std::string& accept, std::function<void(PickedFile)> done) override;
   bool has_host_marker() const override { return host_marker; }
@@ -235,6 +238,12 @@ class FakePlatform final : public Platform {
   std::vector<OpenedBytes> opened_bytes;
   std::vector<Download> downloads;
   int prints = 0;
+  struct PrintedPage {
+    std::string title;
+    Node content;
+    std::string css;
+  };
+  std::vector<PrintedPage> printed_pages;
   std::vector<std::string> clipboard;
   std::vector<std::string> picks;  // accept texts asked for
   std::vector<Invoke> invokes;

@@ -93,6 +93,9 @@ TEST_F(LaunchScreen, LaunchSendsTheOrderThenKeepsItsRepeatRecordAndResetsTheForm
   EXPECT_EQ(materials[0]["linearMeters"], 539);
   EXPECT_TRUE(Json::parse(order["colorsJson"].get<std::string>()).is_array());
   EXPECT_EQ(order["estimatedPrintMeters"], 539);
+  // The costing as launched goes with the order, for plan against fact.
+  EXPECT_EQ(order["planCosts"]["planFinalPrice"], order["finalPrice"]);
+  EXPECT_GT(order["planCosts"]["planNetCost"].get<double>(), 0);
 
   Json repeat = sent_json("POST", "/api/RepeatOrders");
   EXPECT_EQ(repeat["orderNumber"], "0003-21.12");

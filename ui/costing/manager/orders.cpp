@@ -37,7 +37,20 @@ Json order_body(const Calculator& calc, const CalcResult& r, std::string_view st
               {"estimatedPostMinutes", r.estimated_post_minutes},
               {"estimatedSlitMinutes", r.estimated_slit_minutes},
               {"estimatedPrintMeters", r.estimated_print_meters},
-              {"runType", in.run_type}};
+              {"runType", in.run_type},
+              // The costing as launched, kept with the order: analytics
+              // compares the run's fact against it, never against today's prices.
+              {"planCosts",
+               {{"planMaterials", r.total_material_cost},
+                {"planInks", r.total_ink_cost},
+                {"planCliche", r.total_cliche_cost},
+                {"planDie", r.total_die_cost},
+                {"planPost", r.orthotec_cost},
+                {"planSlit", r.slitter_cost},
+                {"planElectricity", r.total_print_energy_cost},
+                {"planNetCost", r.subtotal_cost},
+                {"planMarkup", r.markup},
+                {"planFinalPrice", r.final_client_price}}}};
 }
 
 std::string material_summary(const Calculator& calc) {

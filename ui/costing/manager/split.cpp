@@ -176,6 +176,11 @@ Json print_order(const SplitPlan& p, const Calculator& calc, const CalcResult& r
   body["finalPrice"] = prices.client_price;
   body["orderDetailsText"] = split_print_card(r, lines, prices);
   body["materialsJson"] = materials_json(rewritten).dump();
+  Json& plan = body["planCosts"];
+  plan["planMaterials"] = web_cost;
+  plan["planNetCost"] = prices.net_cost;
+  plan["planMarkup"] = prices.markup;
+  plan["planFinalPrice"] = prices.client_price;
   return body;
 }
 
@@ -229,6 +234,17 @@ Json lamination_order(const SplitPlan& p, const Calculator& calc, const CalcResu
   body["estimatedPostMinutes"] = 0;
   body["estimatedSlitMinutes"] = 0;
   body["estimatedPrintMeters"] = lm;
+  // The lamination run costs its materials and energy; it is not sold.
+  body["planCosts"] = Json{{"planMaterials", round_to(card.total - p.energy, 2)},
+                           {"planInks", 0},
+                           {"planCliche", 0},
+                           {"planDie", 0},
+                           {"planPost", 0},
+                           {"planSlit", 0},
+                           {"planElectricity", p.energy},
+                           {"planNetCost", card.total},
+                           {"planMarkup", 0},
+                           {"planFinalPrice", 0}};
   return body;
 }
 

@@ -1109,26 +1109,32 @@ class Manager final : public ui::Component {
       }
     }
     body.child(std::move(content));
+    return closing_dialog("mgr-die-picker", "Підбір параметрів висічки (штампа)", std::move(body),
+                          m_self.bind([](Manager& m) {
+                            m.m_picks.reset();
+                            m.invalidate();
+                          }),
+                          "max-w-4xl");
+  }
+
+  // A dialog whose only action is "Закрити" at its foot, doing what the
+  // cross and Escape do.
+  static ui::Node closing_dialog(std::string id, std::string title, ui::Node body,
+                                 ui::Callback<> close, std::string width) {
     body.child(el("div")
                    .cls("flex justify-end")
                    .child(el("button")
                               .attr("type", "button")
                               .cls("px-4 py-2 rounded-xl bg-slate-200 dark:bg-slate-700 "
                                    "text-slate-800 dark:text-slate-100")
-                              .on_click(m_self.bind([](Manager& m) {
-                                m.m_picks.reset();
-                                m.invalidate();
-                              }))
+                              .on_click(close)
                               .text("Закрити")));
     widgets::Dialog d;
-    d.id = "mgr-die-picker";
-    d.title = "Підбір параметрів висічки (штампа)";
+    d.id = std::move(id);
+    d.title = std::move(title);
     d.body = std::move(body);
-    d.close = m_self.bind([](Manager& m) {
-      m.m_picks.reset();
-      m.invalidate();
-    });
-    d.width = "max-w-4xl";
+    d.close = std::move(close);
+    d.width = std::move(width);
     return widgets::dialog(std::move(d));
   }
 
@@ -1274,27 +1280,13 @@ class Manager final : public ui::Component {
                        .text("Вводьте Тираж та бажану Ціну за 1 шт, программа покаже реальну "
                              "Націнку та Валовий Дохід."))
             .child(matrix_table(true)));
-    body.child(el("div")
-                   .cls("flex justify-end")
-                   .child(el("button")
-                              .attr("type", "button")
-                              .cls("px-4 py-2 rounded-xl bg-slate-200 dark:bg-slate-700 "
-                                   "text-slate-800 dark:text-slate-100")
-                              .on_click(m_self.bind([](Manager& m) {
-                                m.m_matrix.reset();
-                                m.invalidate();
-                              }))
-                              .text("Закрити")));
-    widgets::Dialog d;
-    d.id = "mgr-matrix";
-    d.title = name.empty() ? "Матриця тиражів" : "Матриця тиражів: " + name;
-    d.body = std::move(body);
-    d.close = m_self.bind([](Manager& m) {
-      m.m_matrix.reset();
-      m.invalidate();
-    });
-    d.width = "max-w-6xl";
-    return widgets::dialog(std::move(d));
+    return closing_dialog("mgr-matrix",
+                          name.empty() ? "Матриця тиражів" : "Матриця тиражів: " + name,
+                          std::move(body), m_self.bind([](Manager& m) {
+                            m.m_matrix.reset();
+                            m.invalidate();
+                          }),
+                          "max-w-6xl");
   }
 
   struct NewClient {

@@ -1,0 +1,295 @@
+#include "server/http/list_cache.hpp"
+
+#include <brotli/decode.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <set>
+
+#include "server/http/compression.hpp"
+#include "server/orders/order_rows.hpp"
+#include "server/reference/family.hpp"
+#include "server/testing/test_server.hpp"
+
+namespace tevaro {
+namespace {
+
+using nlohmann::json;
+using testing::Answer;
+using testing::Client;
+using testing::TestServer;
+
+std::string gunzip(const std::string& packed) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+  std::string out;
+  char chunk[65536];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - z.avail_out);
+  }
+  inflateEnd(&z);
+  EXPECT_EQ(rc, Z_STREAM_END);
+  return out;
+}
+
+std::string unbrotli(const std::string& packed) {
+  auto* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  std::string out;
+  std::size_t in_left = packed.size();
+  const auto* in = reinterpret_cast<const std::uint8_t*>(packed.data());
+  BrotliDecoderResult rc = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+  while (rc == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+    std::uint8_t chunk[65536];
+    std::uint8_t* next = chunk;
+    std::size_t out_left = sizeof chunk;
+    rc = BrotliDecoderDecompressStream(state, &in_left, &in, &out_left, &next, nullptr);
+    out.append(reinterpret_cast<char*>(chunk), sizeof chunk - out_left);
+  }
+  BrotliDecoderDestroyInstance(state);
+  EXPECT_EQ(rc, BROTLI_DECODER_RESULT_SUCCESS);
+  return out;
+}
+
+Answer get(Client& c, const std::string& path,
+           std::vector<std::pair<std::string, std::string>> headers = {}) {
+  return c.send("GET", path, {}, std::move(headers));
+}
+
+json anilox(int lineature) {
+  return {{"lineature", lineature}, {"volume", 3.5}, {"quantity", 2}, {"comment", "вал"}};
+}
+
+// The list as made from the database now, without anything kept.
+std::string made_now(TestServer& server, const reference::Collection& c) {
+  return server.app().store().read(
+      [&](store::Connection& db) { return reference::list_text(db, c); });
+}
+
+TEST(ListCache, KeptListChangesAfterACreateAnEditAndADelete) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  const std::string path = "/api/Aniloxes";
+  auto first = get(c, path);
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "[]");
+  std::set<std::string> tags{first.header("ETag")};
+
+  auto created = c.post(path, anilox(360));
+  ASSERT_EQ(created.status, 201);
+  auto id = created.json()["id"].get<std::int64_t>();
+  auto one = "/api/Aniloxes/" + std::to_string(id);
+  auto after_create = get(c, path);
+  EXPECT_EQ(after_create.json().size(), 1u);
+
+  auto edited = anilox(400);
+  edited["id"] = id;
+  ASSERT_EQ(c.send("PUT", one, edited.dump(), {{"Content-Type", "application/json"}}).status, 200);
+  auto after_edit = get(c, path);
+  EXPECT_EQ(after_edit.json()[0]["lineature"], 400);
+
+  ASSERT_EQ(c.send("DELETE", one).status, 204);
+  auto after_delete = get(c, path);
+  EXPECT_EQ(after_delete.body, "[]");
+
+  for (const auto* answer : {&after_create, &after_edit, &after_delete}) {
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->header("Cache-Control"), "private, no-cache");
+    tags.insert(answer->header("ETag"));
+  }
+  // "[]" twice: the same bytes carry the same tag.
+  EXPECT_EQ(tags.size(), 3u);
+  EXPECT_EQ(after_delete.header("ETag"), first.header("ETag"));
+  EXPECT_EQ(after_delete.body, made_now(server, reference::aniloxes()));
+}
+
+TEST(ListCache, NotModifiedOnlyWhileTheListIsUnchanged) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  const std::string path = "/api/Aniloxes";
+  ASSERT_EQ(c.post(path, anilox(360)).status, 201);
+  auto held = get(c, path);
+  std::string tag = held.header("ETag");
+  ASSERT_FALSE(tag.empty());
+
+  struct Case {
+    const char* name;
+    std::string if_none_match;
+    int status;
+  };
+  const Case unchanged[] = {
+      {"its own tag", tag, 304},
+      {"among others", "W/\"0000\", " + tag, 304},
+      {"the strong form of the weak tag", tag.substr(2), 304},
+      {"any", "*", 304},
+      {"another tag", "W/\"0123456789abcdef\"", 200},
+      {"empty", "", 200},
+  };
+  for (const auto& k : unchanged) {
+    auto answer = get(c, path, {{"If-None-Match", k.if_none_match}});
+    EXPECT_EQ(answer.status, k.status) << k.name;
+    if (k.status == 304) {
+      EXPECT_EQ(answer.body, "") << k.name;
+      EXPECT_EQ(answer.header("ETag"), tag) << k.name;
+    } else {
+      EXPECT_EQ(answer.body, held.body) << k.name;
+    }
+  }
+
+  ASSERT_EQ(c.post(path, anilox(500)).status, 201);
+  auto changed = get(c, path, {{"If-None-Match", tag}});
+  EXPECT_EQ(changed.status, 200);
+  EXPECT_EQ(changed.json().size(), 2u);
+  EXPECT_NE(changed.header("ETag"), tag);
+
+  // Without a session nothing is told, not even that the list is unchanged.
+  Client anonymous = server.client();
+  EXPECT_EQ(get(anonymous, path, {{"If-None-Match", changed.header("ETag")}}).status, 401);
+}
+
+TEST(ListCache, WritesOfAnotherServerOnTheSameDatabaseAreSeen) {
+  TestServer first;
+  TestServer second([&](Settings& s) { s.db = first.dir() / "t.db"; });
+  first.add_user("olena", "пароль-олени", "Менеджер");
+  Client a = first.client();
+  Client b = second.client();
+  for (Client* c : {&a, &b}) {
+    auto login = c->post("/api/Login", {{"Username", "olena"}, {"Password", "пароль-олени"}});
+    ASSERT_EQ(login.status, 200) << login.body;
+  }
+  ASSERT_EQ(a.post("/api/Aniloxes", anilox(360)).status, 201);
+  auto before = get(b, "/api/Aniloxes");
+  ASSERT_EQ(before.json().size(), 1u);
+  ASSERT_EQ(a.post("/api/Aniloxes", anilox(500)).status, 201);
+  EXPECT_EQ(get(b, "/api/Aniloxes").json().size(), 2u);
+
+  // A write that no handler made (an admin's SQL) counts the same way.
+  first.app().store().write([](store::Tx& tx) { tx.run("DELETE FROM aniloxes"); });
+  EXPECT_EQ(get(b, "/api/Aniloxes").body, "[]");
+  EXPECT_EQ(get(a, "/api/Aniloxes").body, "[]");
+}
+
+TEST(ListCache, ListsFollowTheRecordsTheirAnswersReadFrom) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  auto manager = c.post("/api/Employees", {{"name", "Олена Коваль"}, {"hourlyRate", 200}});
+  ASSERT_EQ(manager.status, 201);
+  auto manager_id = manager.json()["id"].get<std::int64_t>();
+  ASSERT_EQ(c.post("/api/Clients", {{"name", "ТОВ «Мед»"}, {"managerId", manager_id}}).status, 201);
+  EXPECT_EQ(get(c, "/api/Clients").json()[0]["managerName"], "Олена Коваль");
+
+  json renamed = {{"id", manager_id}, {"name", "Олена Петренко"}, {"hourlyRate", 200}};
+  ASSERT_EQ(c.send("PUT", "/api/Employees/" + std::to_string(manager_id), renamed.dump(),
+                   {{"Content-Type", "application/json"}})
+                .status,
+            200);
+  auto clients = get(c, "/api/Clients");
+  EXPECT_EQ(clients.json()[0]["managerName"], "Олена Петренко");
+  EXPECT_EQ(clients.body, made_now(server, reference::clients()));
+  // One client reads its own manager.
+  auto one = get(c, "/api/Clients/" + std::to_string(clients.json()[0]["id"].get<int>()));
+  EXPECT_EQ(one.json()["managerName"], "Олена Петренко");
+}
+
+TEST(ListCache, CompressedAnswersUnpackToTheSameBytes) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(c.post("/api/Aniloxes", anilox(100 + i)).status, 201);
+  auto plain = get(c, "/api/Aniloxes");
+  ASSERT_GE(plain.body.size(), http::kCompressFrom);
+  EXPECT_EQ(plain.header("Content-Encoding"), "");
+  EXPECT_EQ(plain.header("Vary"), "Accept-Encoding");
+
+  struct Case {
+    const char* accept;
+    const char* coding;
+  };
+  const Case cases[] = {
+      {"gzip, deflate, br", "br"},
+      {"gzip", "gzip"},
+      {"br;q=0, gzip", "gzip"},
+      {"gzip;q=0", ""},
+      {"identity", ""},
+  };
+  for (const auto& k : cases) {
+    for (int twice = 0; twice < 2; ++twice) {  // made, then kept
+      auto answer = get(c, "/api/Aniloxes", {{"Accept-Encoding", k.accept}});
+      ASSERT_EQ(answer.status, 200) << k.accept;
+      EXPECT_EQ(answer.header("Content-Encoding"), k.coding) << k.accept;
+      EXPECT_EQ(answer.header("ETag"), plain.header("ETag")) << k.accept;
+      std::string coding = k.coding;
+      std::string body = coding == "gzip" ? gunzip(answer.body)
+                         : coding == "br" ? unbrotli(answer.body)
+                                          : answer.body;
+      EXPECT_EQ(body, plain.body) << k.accept;
+      if (!coding.empty()) {
+        EXPECT_LT(answer.body.size(), plain.body.size()) << k.accept;
+      }
+    }
+  }
+
+  // Answers that are not kept lists are compressed as they go out.
+  http::Response fresh = http::json(json::parse(plain.body));
+  http::compress_answer(fresh, "gzip");
+  EXPECT_EQ(gunzip(fresh.body), plain.body);
+  http::Response small = http::text(400, "Некоректний запит");
+  http::compress_answer(small, "gzip, br");
+  EXPECT_EQ(small.body, "Некоректний запит");
+}
+
+// Lists splice stored texts: the bytes must be what parsing every record and
+// writing it again answered, on a whole demo plant.
+TEST(ListCache, ListsOfTheDemoPlantAreTheBytesParsingWouldAnswer) {
+  TestServer server([](Settings& s) { s.demo = true; });
+  Client c = server.logged_in_client();
+  auto& store = server.app().store();
+  const reference::Collection* collections[] = {
+      &reference::clients(),      &reference::materials(),       &reference::aniloxes(),
+      &reference::raports(),      &reference::employees(),       &reference::machine_profiles(),
+      &reference::working_dies(), &reference::calculated_dies(),
+  };
+  for (const auto* col : collections) {
+    std::string parsed = store.read([&](store::Connection& db) {
+      auto records = col->documents().list(db);
+      if (col->decorate) col->decorate(db, records, false);
+      return json(records).dump(-1, ' ', false, json::error_handler_t::replace);
+    });
+    auto answer = get(c, col->path);
+    EXPECT_EQ(answer.body, parsed) << col->path;
+    EXPECT_GT(answer.json().size(), 0u) << col->path;
+  }
+  std::string orders = store.read([](store::Connection& db) {
+    json out = json::array();
+    for (auto& doc : orders::load_orders(db)) out.push_back(orders::answer_form(std::move(doc)));
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
+  });
+  auto answer = get(c, "/api/CalculatedOrders");
+  EXPECT_EQ(answer.body, orders);
+  EXPECT_GT(answer.json().size(), 0u);
+
+  for (int i = 0; i < 3; ++i) {
+    json draft = {{"orderName", "Чернетка " + std::to_string(i)},
+                  {"quantity", 1000 * i},
+                  {"jsonData", "{\"width\":50}"},
+                  {"ClientName", "ТОВ «Мед»"}};
+    ASSERT_EQ(c.post("/api/ColdCalculations", draft).status, 201);
+  }
+  std::string drafts = store.read([](store::Connection& db) {
+    auto all = store::DocumentCollection("cold_calculations").list(db);
+    json out = json::array();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      it->erase("jsonData");
+      out.push_back(std::move(*it));
+    }
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
+  });
+  EXPECT_EQ(get(c, "/api/ColdCalculations").body, drafts);
+}
+
+}  // namespace
+}  // namespace tevaro

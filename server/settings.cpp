@@ -48,8 +48,8 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   auto from_env = [&](const char* name, std::string& out) {
     if (auto v = env(name)) out = *v;
   };
-  std::string db, web, data_dir, interval, max_connections, per_address, files, upload_mib,
-      secret_file;
+  std::string db, web, data_dir, interval, max_connections, per_address;
+  std::string files, upload_mib, secret_file;
   from_env("TEVARO_FILES", files);
   from_env("TEVARO_UPLOAD_LIMIT_MIB", upload_mib);
   from_env("TEVARO_PORTAL_SECRET", s.portal_secret);

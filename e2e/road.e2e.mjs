@@ -177,7 +177,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
   });
 
   it("the operator prints it, finishing with a scanned roll", async () => {
-    await as("operator", "production", "Виробнича лінія");
+    await as("operator", "production", "Виробництво");
     // A roll of the order's own web material, so the completion accepts it.
     const web = JSON.parse(order.materialsJson).find((m) => (m.linearMeters ?? m.LinearMeters) > 0);
     const id = web.materialId ?? web.MaterialId;
@@ -219,7 +219,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     for (let i = 0; i < 50 && (await stored()).orderStatus !== "План порізки"; i++) await page.waitForTimeout(100);
     assert.equal((await stored()).orderStatus, "План порізки");
 
-    await as("operator", "production", "Виробнича лінія");
+    await as("operator", "production", "Виробництво");
     await page.getByText("✂️ ПОРІЗКА", { exact: true }).click();
     await page.locator(`[data-job-id="${order.id}"]`).click();
     await page.getByRole("button", { name: "Почати роботу" }).click();

@@ -212,7 +212,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
 
   it("the head queues slitting, and the operator slits it with a remnant roll", async () => {
     await as("head", "head_prod", "Начальник виробництва");
-    await page.getByRole("button", { name: /ПОРІЗКА/ }).click();
+    await page.getByRole("tab", { name: /ПОРІЗКА/ }).click();
     const card = page.locator('[data-column="ready"]').locator(`[data-order-id="${order.id}"]`);
     await card.waitFor({ timeout: 15000 });
     await card.dragTo(page.locator('[data-column="queue"]'));

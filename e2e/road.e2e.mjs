@@ -220,7 +220,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     assert.equal((await stored()).orderStatus, "План порізки");
 
     await as("operator", "production", "Виробництво");
-    await page.getByText("✂️ ПОРІЗКА", { exact: true }).click();
+    await page.getByRole("button", { name: "ПОРІЗКА", exact: true }).click();
     await page.locator(`[data-job-id="${order.id}"]`).click();
     await page.getByRole("button", { name: "Почати роботу" }).click();
     await lastDialog(/Час початку виконання успішно зафіксовано!/);

@@ -234,6 +234,9 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     answers.push("150");
     await slit.getByRole("button", { name: "➕ Додати рулон" }).click();
     await slit.getByText("150 м").waitFor();
+    // The remnant goes back as the order's own material.
+    const back = slit.getByLabel("Матеріал (з розрахунку)");
+    if (!Number(await back.inputValue())) await back.selectOption({ index: 1 });
     await slit.getByRole("button", { name: "Підтвердити та надрукувати" }).click();
     await page.getByText("Згенеровано етикетки залишків").waitFor();
     remnant = await page.locator("[data-label]").first().getAttribute("data-label");

@@ -118,7 +118,9 @@ std::vector<StageAction> stage_actions(std::string_view status) {
   if (status == "Новий") actions.push_back({"Затвердити замовлення", K::set_status, "Затверджено"});
   if (status == "Затверджено")
     actions.push_back({"Відправити у план друку", K::send_to_production, ""});
-  if (status == "План друку" || status == "В друці")
+  // "Готово" too: an order the shop floor has finished must be completable,
+  // or its road ends there.
+  if (status == "План друку" || status == "В друці" || status == "Готово")
     actions.push_back({"Позначити як Виконаний", K::set_status, "Виконаний"});
   actions.push_back({"Відхилити замовлення", K::set_status, "Відхилено"});
   return actions;

@@ -2,7 +2,7 @@
 // found by search and deleted; the materials tab with its groups open.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+import { launchBrowser, notBuilt, pollPage, startServer } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "directories-e2e-password";
 
@@ -119,12 +119,15 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
       await head.waitFor({ timeout: 15000 });
       // Measured, not looked at: the header of "Дії" and the first row's
       // buttons lie inside the window, whatever the table's width.
-      const box = await page.evaluate(() => {
-        const th = document.querySelector('th[data-part="actions"]').getBoundingClientRect();
+      // Polled: for a frame after the click the last tab's table is still there.
+      await page.waitForTimeout(300);
+      const box = await pollPage(page, () => {
+        const th = document.querySelector('th[data-part="actions"]')?.getBoundingClientRect();
         const td = document.querySelector('td[data-part="actions"]')?.getBoundingClientRect();
-        const scroll = document.querySelector('[data-part="table-scroll"]').getBoundingClientRect();
+        const scroll = document.querySelector('[data-part="table-scroll"]')?.getBoundingClientRect();
+        if (!th || !scroll) return null;
         return { th: [th.left, th.right], td: td ? [td.left, td.right] : null, box: [scroll.left, scroll.right], width: innerWidth };
-      });
+      }, { what: `${tab}: its table` });
       assert.ok(box.th[1] <= box.width && box.th[0] >= 0, `${tab}: "Дії" header in view ${JSON.stringify(box)}`);
       assert.ok(box.th[1] <= box.box[1] + 1, `${tab}: "Дії" inside its table box ${JSON.stringify(box)}`);
       if (box.td) assert.ok(box.td[1] <= box.width && box.td[0] >= 0, `${tab}: row actions in view ${JSON.stringify(box)}`);

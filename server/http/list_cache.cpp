@@ -135,7 +135,7 @@ bool none_match_names(std::string_view if_none_match, std::string_view tag) {
   return false;
 }
 
-Response list_answer(store::Connection& db, const Request& request, const ListSpec& list,
+Response list_answer(store::Connection& db, const Request& request, const KeptList& list,
                      const ListBuild& build) {
   auto versions = store::change_versions(db, list.sources);
   if (!versions) return respond(*make_entry({}, build(db)), request);

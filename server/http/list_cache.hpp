@@ -12,7 +12,7 @@ namespace tevaro::http {
 // A list the server keeps serialised: the whole answer is made once per
 // change of the tables it is made from and then sent as it is, compressed
 // once per coding, and answered 304 to a client that already holds it.
-struct ListSpec {
+struct KeptList {
   std::string name;                  // unique among lists: the path it is served at
   std::vector<std::string> sources;  // every table the answer is made from (counted,
                                      // store/changes.hpp); a table left out here
@@ -27,7 +27,7 @@ using ListBuild = std::function<std::string(store::Connection&)>;
 // `Cache-Control: private, no-cache` (the browser keeps it but asks every
 // time); `If-None-Match` naming it answers 304 without a body. Bodies from
 // kCompressFrom bytes go out in the best coding the client accepts.
-Response list_answer(store::Connection& db, const Request& request, const ListSpec& list,
+Response list_answer(store::Connection& db, const Request& request, const KeptList& list,
                      const ListBuild& build);
 
 // The entity tag of a body: W/"<hash>".

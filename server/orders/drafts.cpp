@@ -67,7 +67,7 @@ http::Response delete_in(Env& env, const store::DocumentCollection& c, http::Req
 }
 
 http::Response list_drafts(Env& env, http::Request& request) {
-  static const http::ListSpec list{"/api/ColdCalculations", {"cold_calculations"}};
+  static const http::KeptList list{"/api/ColdCalculations", {"cold_calculations"}};
   return env.store.read([&](store::Connection& db) {
     return http::list_answer(db, request, list, [](store::Connection& db) {
       // Newest first; the snapshot is fetched with the one draft being loaded.
@@ -105,8 +105,8 @@ OrderInfo order_of(store::Connection& db, const json& record) {
 }
 
 http::Response list_repeats(Env& env, http::Request& request, bool templates) {
-  static const http::ListSpec history{"/api/RepeatOrders", {"repeat_orders", "orders"}};
-  static const http::ListSpec kept{"/api/RepeatOrders/templates", {"repeat_orders", "orders"}};
+  static const http::KeptList history{"/api/RepeatOrders", {"repeat_orders", "orders"}};
+  static const http::KeptList kept{"/api/RepeatOrders/templates", {"repeat_orders", "orders"}};
   return env.store.read([&](store::Connection& db) {
     return http::list_answer(db, request, templates ? kept : history, [&](store::Connection& db) {
       json out = json::array();

@@ -42,10 +42,10 @@ Result<json> create_record(store::Tx& tx, const Collection& c, const json& body)
   return answer_one(tx, c, std::move(stored), false);
 }
 
-http::ListSpec Collection::list_spec() const {
-  http::ListSpec spec{path, {table}};
-  spec.sources.insert(spec.sources.end(), list_sources.begin(), list_sources.end());
-  return spec;
+http::KeptList Collection::kept_list() const {
+  http::KeptList list{path, {table}};
+  list.sources.insert(list.sources.end(), list_sources.begin(), list_sources.end());
+  return list;
 }
 
 std::string list_text(store::Connection& db, const Collection& c) {
@@ -60,7 +60,7 @@ std::string list_text(store::Connection& db, const Collection& c) {
 
 http::Response list_records(store::Store& store, const Collection& c, http::Request& request) {
   return store.read([&](store::Connection& db) {
-    return http::list_answer(db, request, c.list_spec(),
+    return http::list_answer(db, request, c.kept_list(),
                              [&](store::Connection& db) { return list_text(db, c); });
   });
 }

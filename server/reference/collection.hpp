@@ -52,7 +52,7 @@ struct Collection {
   // decorate reads): a write to any of them makes the kept list stale.
   std::vector<std::string> list_sources;
 
-  http::ListSpec list_spec() const;
+  http::KeptList kept_list() const;
 
   store::DocumentCollection documents() const { return store::DocumentCollection(table); }
 };

@@ -60,7 +60,7 @@ Family family() {
   f.migrations = {{1, kSchema}, {2, first_profile_sql()}};
   f.install = [](Context& ctx) {
     store::Store& store = ctx.store;
-    for (const Collection* c : served()) store::count_changes(store, c->list_spec().sources);
+    for (const Collection* c : served()) store::count_changes(store, c->kept_list().sources);
     for (const Collection* c : served()) {
       std::string one = c->path + "/{id}";
       http::RouteOptions body;

@@ -156,6 +156,7 @@ ui::Node table_frame(TableParts parts) {
                  .cls("min-w-full text-sm text-slate-800 dark:text-slate-200")
                  .child(ui::el("thead").child(std::move(head)))
                  .child(ui::el("tbody")
+                            .reuse_rows()
                             .cls("divide-y divide-slate-200 dark:divide-slate-700")
                             .children(std::move(rows))));
 }

@@ -7,7 +7,11 @@
 //                   for display frames.
 //   --trace FILE    writes a Chromium performance trace of the measured acts
 //                   (open it in the browser's performance panel) to find
-//                   which task of a slow act took the time.
+//                   which task of a slow act took the time; a FILE named
+//                   *.cpuprofile gets the script's CPU profile instead (which
+//                   functions, WebAssembly ones by name in a build linked with
+//                   --profiling-funcs).
+import fs from "node:fs";
 import { chromium } from "playwright-core";
 import { findChromium, launchBrowser } from "../e2e/harness.mjs";
 
@@ -31,6 +35,17 @@ export const framesNote = () => (UNTHROTTLED ? "frames unthrottled" : "60 Hz fra
 // stops it and writes the file.
 export async function maybeTrace(browser, page) {
   if (!TRACE_FILE) return async () => {};
+  if (TRACE_FILE.endsWith(".cpuprofile")) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+    await cdp.send("Profiler.start");
+    return async () => {
+      const { profile } = await cdp.send("Profiler.stop");
+      fs.writeFileSync(TRACE_FILE, JSON.stringify(profile));
+      console.error(`profile written to ${TRACE_FILE}`);
+    };
+  }
   await browser.startTracing(page, {
     path: TRACE_FILE,
     categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8", "blink.user_timing"],

@@ -31,50 +31,34 @@ EM_JS(void, tv_dom_init, (), {
     return id;
   };
   Module.tvTraps = [];
-  Module.tvFocusable =
-      "button:not([disabled]), input:not([disabled]):not([type=hidden]), select:not([disabled]), "
-      "textarea:not([disabled]), a[href], [tabindex]";
+  Module.tvFocusable = "button:not([disabled]), input:not([disabled]):not([type=hidden]), select:not([disabled]), textarea:not([disabled]), a[href], [tabindex]";
   Module.tvFocusables = function(root) {
-    return Array.prototype.filter.call(
-        root.querySelectorAll(Module.tvFocusable), function(e) {
-          return e.tabIndex >= 0 && (e.offsetParent != = null || e == = document.activeElement);
-        });
+    return Array.prototype.filter.call(root.querySelectorAll(Module.tvFocusable), function(e) {
+      return e.tabIndex >= 0 && (e.offsetParent !== null || e === document.activeElement);
+    });
   };
   // Tab and Shift+Tab wrap inside the innermost trap that is in the page.
-  document.addEventListener(
-      "keydown",
-      function(ev) {
-        if (ev.key != = "Tab") return;
-        var trap = null;
-        for (var i = Module.tvTraps.length - 1; i >= 0; --i)
-          if (Module.tvTraps[i].isConnected) {
-            trap = Module.tvTraps[i];
-            break;
-          }
-        if (!trap) return;
-        var all = Module.tvFocusables(trap);
-        if (!all.length) {
-          ev.preventDefault();
-          return;
-        }
-        var first = all[0], last = all[all.length - 1], now = document.activeElement;
-        var inside = trap.contains(now);
-        if (ev.shiftKey && (!inside || now == = first)) {
-          last.focus();
-          ev.preventDefault();
-        } else if (!ev.shiftKey && (!inside || now == = last)) {
-          first.focus();
-          ev.preventDefault();
-        }
-      },
-      true);
+  document.addEventListener("keydown", function(ev) {
+    if (ev.key !== "Tab") return;
+    var trap = null;
+    for (var i = Module.tvTraps.length - 1; i >= 0; --i)
+      if (Module.tvTraps[i].isConnected) { trap = Module.tvTraps[i]; break; }
+    if (!trap) return;
+    var all = Module.tvFocusables(trap);
+    if (!all.length) { ev.preventDefault(); return; }
+    var first = all[0], last = all[all.length - 1], now = document.activeElement;
+    var inside = trap.contains(now);
+    if (ev.shiftKey && (!inside || now === first)) { last.focus(); ev.preventDefault(); }
+    else if (!ev.shiftKey && (!inside || now === last)) { first.focus(); ev.preventDefault(); }
+  }, true);
 });
 
 // Tags and attribute and property names cross into JavaScript once: the
 // first use decodes the name, later ones pass its number (a row of a table
 // sets the same few names thousands of times).
-EM_JS(void, tv_define_name, (int id, const char* name),
-      { Module.tvNames[id] = UTF8ToString(name); });
+EM_JS(void, tv_define_name, (int id, const char* name), {
+  Module.tvNames[id] = UTF8ToString(name);
+});
 
 struct NameHash {
   using is_transparent = void;
@@ -105,10 +89,7 @@ EM_JS(void, tv_focus_first, (int id), {
   var n = Module.tvNodes[id];
   if (!n || !n.isConnected) return;
   var all = Module.tvFocusables(n);
-  if (all.length) {
-    all[0].focus();
-    return;
-  }
+  if (all.length) { all[0].focus(); return; }
   if (!n.hasAttribute("tabindex")) n.setAttribute("tabindex", "-1");
   n.focus();
 });
@@ -116,7 +97,7 @@ EM_JS(void, tv_focus_first, (int id), {
 EM_JS(void, tv_trap_focus, (int id, int on), {
   var n = Module.tvNodes[id];
   if (!n) return;
-  Module.tvTraps = Module.tvTraps.filter(function(t) { return t != = n; });
+  Module.tvTraps = Module.tvTraps.filter(function(t) { return t !== n; });
   if (on) Module.tvTraps.push(n);
 });
 
@@ -127,36 +108,39 @@ EM_JS(int, tv_adopt_by_id, (const char* id), {
 
 EM_JS(int, tv_create_element, (int tag, int svg), {
   var t = Module.tvNames[tag];
-  return Module.tvAdd(svg ? document.createElementNS("http://www.w3.org/2000/svg", t)
-                          : document.createElement(t));
+  return Module.tvAdd(svg ? document.createElementNS("http://www.w3.org/2000/svg", t) : document.createElement(t));
 });
 
-EM_JS(int, tv_create_text, (const char* text, int len),
-      { return Module.tvAdd(document.createTextNode(UTF8ToString(text, len))); });
+EM_JS(int, tv_create_text, (const char* text, int len), {
+  return Module.tvAdd(document.createTextNode(UTF8ToString(text, len)));
+});
 
-EM_JS(void, tv_set_text, (int id, const char* text, int len),
-      { Module.tvNodes[id].nodeValue = UTF8ToString(text, len); });
+EM_JS(void, tv_set_text, (int id, const char* text, int len), {
+  Module.tvNodes[id].nodeValue = UTF8ToString(text, len);
+});
 
-EM_JS(void, tv_set_attribute, (int id, int name, const char* value, int len),
-      { Module.tvNodes[id].setAttribute(Module.tvNames[name], UTF8ToString(value, len)); });
+EM_JS(void, tv_set_attribute, (int id, int name, const char* value, int len), {
+  Module.tvNodes[id].setAttribute(Module.tvNames[name], UTF8ToString(value, len));
+});
 
-EM_JS(void, tv_remove_attribute, (int id, int name),
-      { Module.tvNodes[id].removeAttribute(Module.tvNames[name]); });
+EM_JS(void, tv_remove_attribute, (int id, int name), {
+  Module.tvNodes[id].removeAttribute(Module.tvNames[name]);
+});
 
 // Writes only a changed value, so typing keeps its caret.
 EM_JS(void, tv_set_prop_text, (int id, int name, const char* value, int len), {
   var n = Module.tvNodes[id], k = Module.tvNames[name], v = UTF8ToString(value, len);
-  if (n[k] != = v) n[k] = v;
+  if (n[k] !== v) n[k] = v;
 });
 
 EM_JS(void, tv_set_prop_bool, (int id, int name, int value), {
   var n = Module.tvNodes[id], k = Module.tvNames[name], v = !!value;
-  if (n[k] != = v) n[k] = v;
+  if (n[k] !== v) n[k] = v;
 });
 
 EM_JS(void, tv_set_prop_number, (int id, int name, double value), {
   var n = Module.tvNodes[id], k = Module.tvNames[name];
-  if (n[k] != = value) n[k] = value;
+  if (n[k] !== value) n[k] = value;
 });
 
 EM_JS(void, tv_insert_before, (int parent, int child, int ref), {
@@ -179,15 +163,14 @@ EM_JS(void, tv_release, (int id), {
 // Submit, dragover and drop always lose their default action: a form never
 // reloads the page and a drop target accepts drops.
 EM_JS(void, tv_listen, (int id, int type, const char* name), {
-  var always = type == = 8 || type == = 10 || type == = 12;
-  Module.tvNodes[id].addEventListener(
-      UTF8ToString(name), function(ev) {
-        var current = ev.currentTarget.__tvId;
-        if (!current) return;  // released: the id may already name another node
-        var flags = Module.tevaroDispatch(current, type, ev);
-        if (always || (flags & 1)) ev.preventDefault();
-        if (flags & 2) ev.stopPropagation();
-      });
+  var always = type === 8 || type === 10 || type === 12;
+  Module.tvNodes[id].addEventListener(UTF8ToString(name), function(ev) {
+    var current = ev.currentTarget.__tvId;
+    if (!current) return;  // released: the id may already name another node
+    var flags = Module.tevaroDispatch(current, type, ev);
+    if (always || (flags & 1)) ev.preventDefault();
+    if (flags & 2) ev.stopPropagation();
+  });
 });
 
 std::string text_field(const emscripten::val& obj, const char* name) {
@@ -230,20 +213,14 @@ int dispatch(int id, int type, emscripten::val ev) {
   return (e.default_prevented() ? 1 : 0) | (e.propagation_stopped() ? 2 : 0);
 }
 
-EMSCRIPTEN_BINDINGS(tevaro_dom) {
-  emscripten::function("tevaroDispatch", &dispatch);
-}
+EMSCRIPTEN_BINDINGS(tevaro_dom) { emscripten::function("tevaroDispatch", &dispatch); }
 
 }  // namespace
 
-WebDom::WebDom() {
-  tv_dom_init();
-}
+WebDom::WebDom() { tv_dom_init(); }
 WebDom::~WebDom() = default;
 
-ui::DomRef WebDom::adopt_by_id(std::string_view id) {
-  return tv_adopt_by_id(std::string(id).c_str());
-}
+ui::DomRef WebDom::adopt_by_id(std::string_view id) { return tv_adopt_by_id(std::string(id).c_str()); }
 
 ui::DomRef WebDom::create_element(std::string_view tag, bool svg) {
   return tv_create_element(name_id(tag), svg ? 1 : 0);
@@ -275,35 +252,19 @@ void WebDom::set_property(ui::DomRef element, std::string_view name, const ui::P
     tv_set_prop_number(element, key, std::get<double>(value));
 }
 
-void WebDom::insert_before(ui::DomRef parent, ui::DomRef child, ui::DomRef ref) {
-  tv_insert_before(parent, child, ref);
-}
-void WebDom::remove_child(ui::DomRef parent, ui::DomRef child) {
-  tv_remove_child(parent, child);
-}
-void WebDom::release(ui::DomRef node) {
-  tv_release(node);
-}
+void WebDom::insert_before(ui::DomRef parent, ui::DomRef child, ui::DomRef ref) { tv_insert_before(parent, child, ref); }
+void WebDom::remove_child(ui::DomRef parent, ui::DomRef child) { tv_remove_child(parent, child); }
+void WebDom::release(ui::DomRef node) { tv_release(node); }
 
 void WebDom::listen(ui::DomRef element, ui::EventType type) {
   tv_listen(element, static_cast<int>(type), std::string(ui::event_name(type)).c_str());
 }
 
-void WebDom::set_sink(ui::EventSink* sink) {
-  g_sink = sink;
-}
+void WebDom::set_sink(ui::EventSink* sink) { g_sink = sink; }
 
-void WebDom::focus(ui::DomRef element) {
-  tv_focus(element);
-}
-ui::DomRef WebDom::focused() const {
-  return static_cast<ui::DomRef>(tv_focused());
-}
-void WebDom::focus_first(ui::DomRef container) {
-  tv_focus_first(container);
-}
-void WebDom::trap_focus(ui::DomRef container, bool on) {
-  tv_trap_focus(container, on ? 1 : 0);
-}
+void WebDom::focus(ui::DomRef element) { tv_focus(element); }
+ui::DomRef WebDom::focused() const { return static_cast<ui::DomRef>(tv_focused()); }
+void WebDom::focus_first(ui::DomRef container) { tv_focus_first(container); }
+void WebDom::trap_focus(ui::DomRef container, bool on) { tv_trap_focus(container, on ? 1 : 0); }
 
 }  // namespace web

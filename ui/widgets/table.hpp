@@ -43,7 +43,7 @@ struct SortState {
 class Viewport {
  public:
   static constexpr double kRowHeight = 49;        // px: one line of text plus icon buttons
-  static constexpr std::size_t kMargin = 12;      // rows kept above and below the view
+  static constexpr std::size_t kMargin = 8;       // rows kept above and below the view
   static constexpr std::size_t kWindowFrom = 60;  // shorter lists are drawn whole
 
   // `margin`: rows kept above and below the view; tall rows need fewer.

@@ -59,6 +59,25 @@ describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
     await dialog.getByText("Картка розрахунку: Запуск e2e").waitFor();
     assert.match(await dialog.textContent(), /🏆 ЦІНА ДЛЯ КЛІЄНТА:/);
     await page.screenshot({ path: "/tmp/launch-card.png" });
+    // "Друкувати": a window holding only the card, and the print dialog on it.
+    await page.evaluate(() => {
+      const open = window.open.bind(window);
+      window.open = (...args) => {
+        const w = open(...args);
+        if (w) {
+          w.print = () => { window.__printedCard = w.document.querySelector("pre")?.textContent ?? ""; };
+          w.close = () => {};
+        }
+        return w;
+      };
+    });
+    const popup = page.waitForEvent("popup");
+    await dialog.getByRole("button", { name: "Друкувати" }).click();
+    const win = await popup;
+    await page.waitForFunction(() => window.__printedCard !== undefined, null, { timeout: 10000 });
+    assert.equal(await win.title(), `Наряд №${number}`);
+    assert.match(await page.evaluate(() => window.__printedCard), /🏆 ЦІНА ДЛЯ КЛІЄНТА:/);
+    await win.close();
     await dialog.getByRole("button", { name: "Закрити", exact: true }).last().click();
 
     const orders = await api("/api/CalculatedOrders");

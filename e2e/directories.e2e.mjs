@@ -1,35 +1,17 @@
 // The directories against the real plant server: a client created, edited,
 // found by search and deleted; the materials tab with its groups open.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, pollPage, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { notBuilt, pollPage, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "directories-e2e-password";
 
 describe("directories", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
+  const plant = usePlant({ password: PASSWORD, user: "manager", tab: "directories", title: "Довідники та бази даних" });
   let page;
-  let context;
 
-  before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("dialog", (dialog) => dialog.accept());
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("manager");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-tab="directories"]').click();
-    await page.locator("header h1").filter({ hasText: "Довідники та бази даних" }).waitFor({ timeout: 15000 });
-  });
-
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
+  before(() => {
+    ({ page } = plant);
   });
 
   const dialog = () => page.locator('[role="dialog"]');

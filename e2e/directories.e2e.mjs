@@ -96,13 +96,16 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
   it("keeps the action column in view at 1280 x 720 in every tab", async () => {
     await page.setViewportSize({ width: 1280, height: 720 });
     for (const tab of ["Клієнти", "Ножі / Штампи", "Матеріали", "Анілокси", "Співробітники", "Параметри верстатів"]) {
+      // The last tab's table stays until the new one is drawn: wait for
+      // other column heads than it had.
+      const last = await page.evaluate(() => document.querySelector("thead")?.textContent ?? "");
       await page.getByRole("tab", { name: tab, exact: true }).click();
-      const head = page.locator('th[data-part="actions"]');
-      await head.waitFor({ timeout: 15000 });
+      await pollPage(page, (was) => {
+        const now = document.querySelector("thead")?.textContent;
+        return now && now !== was && document.querySelector('th[data-part="actions"]');
+      }, { arg: last, timeout: 15000, what: `${tab}: its table` });
       // Measured, not looked at: the header of "Дії" and the first row's
       // buttons lie inside the window, whatever the table's width.
-      // Polled: for a frame after the click the last tab's table is still there.
-      await page.waitForTimeout(300);
       const box = await pollPage(page, () => {
         const th = document.querySelector('th[data-part="actions"]')?.getBoundingClientRect();
         const td = document.querySelector('td[data-part="actions"]')?.getBoundingClientRect();

@@ -122,8 +122,15 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
 
     for (const sidebar of ["open", "collapsed"]) {
       if (sidebar === "collapsed") {
+        // The frame's margin moves in a transition: measure once it has ended.
+        const moved = page.evaluate(
+          () =>
+            new Promise((resolve) =>
+              document.addEventListener("transitionend", (e) => e.propertyName === "margin-left" && resolve()),
+            ),
+        );
         await page.getByTitle("Згорнути меню").click();
-        await page.waitForTimeout(400); // the margin's transition
+        await moved;
       }
       await page.screenshot({ path: `/tmp/header-1280-${sidebar}.png` });
       const m = await measure();

@@ -98,10 +98,18 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
     // back (the start page), let the lists arrive, then time the calculator's
     // first frame.
     await page.locator('[data-tab="directories"]').click();
+    const pending = new Set();
+    const started = (r) => pending.add(r);
+    const ended = (r) => pending.delete(r);
+    page.on("request", started);
+    page.on("requestfinished", ended);
+    page.on("requestfailed", ended);
     await page.locator('[data-tab="manager"]').click();
     const start = page.getByRole("button", { name: /Створити калькуляцію з нуля/ });
     await start.waitFor();
-    await page.waitForTimeout(1500);
+    for (const deadline = Date.now() + 15000; pending.size && Date.now() < deadline; ) await page.waitForTimeout(50);
+    assert.equal(pending.size, 0, "the workspace's lists arrived");
+    page.off("request", started).off("requestfinished", ended).off("requestfailed", ended);
     const render = await page.evaluate(async () => {
       const button = [...document.querySelectorAll("button")].find((b) =>
         b.textContent.includes("Створити калькуляцію з нуля"));

@@ -91,8 +91,10 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     await badge.waitFor();
     const first = await badge.textContent();
     assert.match(first, /^⏳ Залишилось: 01:(29|30):\d\d$/);
-    await floor.waitForTimeout(1500);
-    assert.notEqual(await badge.textContent(), first, "the countdown ticks");
+    // The countdown ticks: the badge changes within a few seconds.
+    await floor.waitForFunction((t) => document.querySelector("[data-countdown]")?.textContent !== t, first, {
+      timeout: 5000,
+    });
     await floor.screenshot({ path: path.join(SHOTS, "line-countdown.png") });
   });
 

@@ -433,9 +433,12 @@ void BrowserPlatform::download(const ui::Bytes& bytes, const std::string& file_n
 }
 
 void BrowserPlatform::print_text(const std::string& title, const std::string& text) {
+  // Drawn as page content rather than a document of its own: the page's
+  // security policy, which such a document inherits, refuses inline script.
   if (!has_host_marker())
-    return print_page(title, ui::el("pre").text(text),
-                      "body{margin:16px}pre{font:12px/1.45 monospace;white-space:pre-wrap;margin:0}");
+    return print_page(title, ui::el("pre").attr("data-part", "order-card").text(text),
+                      "body{margin:12mm;background:#fff;color:#000}"
+                      "pre{font:12px/1.4 monospace;white-space:pre-wrap;margin:0}");
   // The host prints nothing itself: the card goes to the desktop's viewer as
   // a PDF, like every other document of the window.
   text_pdf(title, text, [this, title](bool ok, std::string pdf) {

@@ -1394,6 +1394,8 @@ class Manager final : public ui::Component {
                                      : "Не вдалося скопіювати картку в буфер обміну.");
     }));
   }
+  // On a page of its own with the print dialog in a browser; in the desktop
+  // window as a PDF in the desktop's viewer.
   void print_card() {
     const auto& last = m_desk.last_created();
     if (!last) return;

@@ -1394,16 +1394,12 @@ class Manager final : public ui::Component {
                                      : "Не вдалося скопіювати картку в буфер обміну.");
     }));
   }
-  // A window of its own holding only the card, with the print dialog. Drawn
-  // as page content rather than a document of its own: the page's security
-  // policy, which such a document inherits, refuses inline script.
+  // On a page of its own with the print dialog in a browser; in the desktop
+  // window as a PDF in the desktop's viewer.
   void print_card() {
     const auto& last = m_desk.last_created();
     if (!last) return;
-    m_ctx.ports.platform.print_page("Наряд №" + last->number,
-                                    el("pre").attr("data-part", "order-card").text(last->card),
-                                    "body{margin:12mm;background:#fff;color:#000}"
-                                    "pre{font:12px/1.4 monospace;white-space:pre-wrap;margin:0}");
+    m_ctx.ports.platform.print_text("Наряд №" + last->number, last->card);
   }
 
   frame::Context& m_ctx;

@@ -80,8 +80,6 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-
-
 char32_t lower_letter(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 0x20;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // Latin-1
@@ -114,6 +112,17 @@ std::string lower(std::string_view text) {
   out.reserve(text.size());
   for (char32_t c : utf8_decode(text)) out += utf8_encode(lower_letter(c));
   return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
 }
 
 std::string_view trim(std::string_view text) {

@@ -16,6 +16,9 @@ char32_t upper_letter(char32_t c);
 std::string lower(std::string_view text);
 // Without the blanks (space, tab, line breaks) at both ends.
 std::string_view trim(std::string_view text);
+// ASCII-only case-insensitive equality: header names, media types, keys of
+// the plant's records. Non-ASCII bytes must match exactly.
+bool ascii_iequals(std::string_view a, std::string_view b);
 // trim, then lower: the form two names are compared in.
 std::string match_key(std::string_view text);
 // The first letter upper-cased ("олена" -> "О"); empty for an empty text.

@@ -28,4 +28,21 @@ TEST(Text, FirstLetterUpperAndTrim) {
   EXPECT_EQ(common::trim("   "), "");
 }
 
+TEST(Text, AsciiIequalsFoldsOnlyLatinLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Content-Type", "content-type", true},
+      {"MULTIPART/form-data", "multipart/FORM-DATA", true},
+      {"", "", true},
+      {"Файл", "файл", false},  // Cyrillic is compared byte by byte
+      {"Cookie", "Cookies", false},
+      {"a[", "A{", false},  // neighbours of the letter ranges do not fold
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(common::ascii_iequals(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 }  // namespace

@@ -54,10 +54,14 @@ Result<std::unique_ptr<App>> App::create(Settings settings, std::vector<Family> 
     return R::failure(std::string("демо-дані не записано: ") + e.what());
   }
 
-  Context context{app->m_router, *app->m_store,  app->m_settings,
-                  app->m_clock,  app->m_on_stop, app->m_say};
-  for (auto& f : families) {
-    if (f.install) f.install(context);
+  Context context{app->m_router,  *app->m_store, app->m_settings,   app->m_clock,
+                  app->m_on_stop, app->m_say,    app->m_order_hooks};
+  try {
+    for (auto& f : families) {
+      if (f.install) f.install(context);
+    }
+  } catch (const std::exception& e) {
+    return R::failure(std::string("сервер не запущено: ") + e.what());
   }
   return R(std::move(app));
 }
@@ -106,6 +110,8 @@ Result<std::uint16_t> App::start() {
   options.web_root = m_settings.web;
   if (m_settings.tls()) options.tls = http::TlsFiles{m_settings.tls_cert, m_settings.tls_key};
   if (m_settings.log_requests) options.log = m_say;
+  if (!options.trusted_proxies.set(m_settings.trusted_proxies))
+    return Result<std::uint16_t>::failure("некоректна адреса довіреного проксі");
   m_server = std::make_unique<http::Server>(std::move(options), m_router);
   return m_server->start();
 }

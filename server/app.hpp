@@ -10,6 +10,7 @@
 #include "server/family.hpp"
 #include "server/http/router.hpp"
 #include "server/http/server.hpp"
+#include "server/orders/hooks.hpp"
 #include "server/result.hpp"
 #include "server/settings.hpp"
 #include "server/store/store.hpp"
@@ -35,6 +36,7 @@ class App {
   Clock& clock() { return m_clock; }
   const Settings& settings() const { return m_settings; }
   http::Router& router() { return m_router; }
+  orders::Hooks& order_hooks() { return m_order_hooks; }
 
  private:
   App() = default;
@@ -45,6 +47,7 @@ class App {
   Clock m_clock;
   std::unique_ptr<store::Store> m_store;
   http::Router m_router;
+  orders::Hooks m_order_hooks;
   std::vector<std::function<void()>> m_on_stop;
   std::unique_ptr<http::Server> m_server;
   bool m_stopped = false;

@@ -13,6 +13,10 @@
 
 namespace tevaro {
 
+namespace orders {
+class Hooks;
+}
+
 // What a family gets when it installs itself into the server.
 struct Context {
   http::Router& router;
@@ -23,6 +27,9 @@ struct Context {
   std::vector<std::function<void()>>& on_stop;
   // Console lines of the server (start-up notes, background job reports).
   std::function<void(const std::string&)> say;
+  // What the families hook into the order operations, one set per server:
+  // two servers in one process each call their own listeners.
+  orders::Hooks& order_hooks;
 };
 
 // What a family's demo seed step gets. It runs inside one write transaction

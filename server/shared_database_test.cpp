@@ -2,6 +2,7 @@
 // proxy: numbering, balances and sessions must behave as on one server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <thread>
@@ -34,11 +35,17 @@ void spread(int count, Client& a, Client& b, F work) {
   for (auto& t : threads) t.join();
 }
 
+constexpr const char* kPortalSecret = "секрет порталу друкарні";
+
 TEST(SharedDatabase, TwoServersNumberOrdersKeepBalancesAndShareSessions) {
-  TestServer first([](Settings& s) { s.workers = 8; });
+  TestServer first([](Settings& s) {
+    s.workers = 8;
+    s.portal_secret = kPortalSecret;
+  });
   TestServer second([&](Settings& s) {
     s.db = first.app().settings().db;
     s.workers = 8;
+    s.portal_secret = kPortalSecret;
   });
   first.add_user("olena", "пароль-олени", "Менеджер");
   Client a = first.client();
@@ -71,6 +78,14 @@ TEST(SharedDatabase, TwoServersNumberOrdersKeepBalancesAndShareSessions) {
   begun.set_cookie(finished.cookie());
   EXPECT_EQ(begun.get("/api/CalculatedOrders").status, 200);
 
+  // A portal link handed out by one server opens the portal on the other.
+  auto issued = a.post("/api/Files/generate-auth-token", {{"Secret", kPortalSecret}});
+  ASSERT_EQ(issued.status, 200) << issued.body;
+  std::string token = issued.json().value("token", "");
+  Client portal = second.client();
+  EXPECT_EQ(portal.get("/prepress/api/orders?token=" + token).status, 200);
+  EXPECT_EQ(portal.get("/prepress/api/orders?token=" + token + "0").status, 401);
+
   auto client = a.post("/api/Clients", {{"name", "ТОВ «Фармлайн Україна»"}, {"clientCode", 1004}});
   ASSERT_EQ(client.status, 201) << client.body;
   std::vector<std::string> numbers(100);
@@ -84,6 +99,18 @@ TEST(SharedDatabase, TwoServersNumberOrdersKeepBalancesAndShareSessions) {
   std::set<std::string> distinct(numbers.begin(), numbers.end()), expected;
   for (int i = 1; i <= 100; ++i) expected.insert("1004-" + std::to_string(i));
   EXPECT_EQ(distinct, expected);
+
+  // The list the second server keeps answers the first server's next write.
+  ASSERT_EQ(b.get("/api/CalculatedOrders").json().size(), 100u);
+  ASSERT_EQ(a.post("/api/CalculatedOrders",
+                   orders::test::order_body("ТОВ «Фармлайн Україна»", "Ще один флакон"))
+                .status,
+            201);
+  auto listed = b.get("/api/CalculatedOrders").json();
+  ASSERT_EQ(listed.size(), 101u);
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const json& o) {
+    return o.value("orderName", "") == "Ще один флакон";
+  }));
 
   // Receipts and write-offs from both servers at once: some write-offs are
   // refused, and whatever was accepted, the balance is the history's sum.

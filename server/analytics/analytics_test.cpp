@@ -25,6 +25,9 @@ struct Shop : Plant {
   std::string paper_roll, ink_roll;
 
   Shop() {
+    // Worked hours are the differences of the server's clock in whole
+    // seconds: a clock that ran on between two requests would add one.
+    server.app().clock().stand_still();
     // Press: 20 kW running, 5 kW a lamp, 4 UAH per kWh; slitter 5 kW.
     json press = c.get("/api/MachineProfiles/1").json();
     press.update({{"machineName", "Press A"},
@@ -132,7 +135,8 @@ TEST(AnalyticsCosts, PlanAsLaunchedAgainstWhatTheShopFloorBooked) {
   };
   for (const Line& l : lines) EXPECT_DOUBLE_EQ(costs[l.key].get<double>(), l.value) << l.key;
 
-  std::string day = s.today();
+  // The plant day the order was taken on (three hours later may be the next).
+  std::string day = s.get(id)["orderDate"].get<std::string>().substr(0, 10);
   auto rows = s.c.get("/api/analytics/profitability?startDate=" + day + "&endDate=" + day).json();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["id"], id);

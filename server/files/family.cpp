@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/text.hpp"
 #include "server/auth/throttle.hpp"
 #include "server/auth/users.hpp"
 #include "server/files/portal_page.hpp"
@@ -45,6 +46,7 @@ struct Files {
       : store(s),
         clock(c),
         folder(settings.files_folder()),
+        tokens(shared_portal_key(s)),
         secret(settings.portal_secret),
         limit(settings.upload_limit),
         too_large("Файл завеликий: не більше " + std::to_string(settings.upload_limit >> 20) +
@@ -168,7 +170,7 @@ std::string stored_id(std::string_view address) {
     address.remove_prefix(path);
   }
   if (address.size() != kFilesPath.size() + 32 ||
-      !http::iequals(address.substr(0, kFilesPath.size()), kFilesPath))
+      !common::ascii_iequals(address.substr(0, kFilesPath.size()), kFilesPath))
     return {};
   std::string id(address.substr(kFilesPath.size()));
   return FileFolder::is_id(id) ? id : std::string();
@@ -260,7 +262,7 @@ http::Response page(std::string_view body, const char* type) {
 Family family() {
   Family f;
   f.name = "files";
-  f.migrations = {{1, kSchema}};
+  f.migrations = {{1, kSchema}, {2, kPortalKeySchema}};
   f.install = [](Context& ctx) {
     auto files = std::make_shared<Files>(ctx.store, ctx.clock, ctx.settings);
     http::RouteOptions streamed;

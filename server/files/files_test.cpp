@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/asio.hpp>
@@ -7,6 +8,7 @@
 
 #include "server/files/multipart.hpp"
 #include "server/files/tokens.hpp"
+#include "server/testing/test_database.hpp"
 #include "server/testing/test_server.hpp"
 
 namespace tevaro::files {
@@ -275,6 +277,42 @@ TEST(PortalTokens, ValidUntilTheyExpireAndNeverForged) {
     SCOPED_TRACE(forged);
     EXPECT_FALSE(tokens.valid(forged, now));
   }
+}
+
+TEST(PortalTokens, ServersStartingAtOnceAgreeOnOneKeptKey) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("tevaro-portal-key-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  {
+    tevaro::testing::TestDatabase database(dir);
+    const std::vector<store::Migration> schema = {{"files", 1, kPortalKeySchema}};
+    // Each store stands for a server of its own, all asking at once.
+    std::vector<std::unique_ptr<store::Store>> servers;
+    for (int i = 0; i < 6; ++i) {
+      auto opened = store::Store::open(database.location(), schema);
+      ASSERT_TRUE(opened) << opened.error();
+      servers.push_back(std::move(*opened));
+    }
+    std::vector<PortalKey> keys(servers.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < servers.size(); ++i)
+      threads.emplace_back([&, i] { keys[i] = shared_portal_key(*servers[i]); });
+    for (auto& t : threads) t.join();
+    for (const auto& key : keys) EXPECT_EQ(key, keys[0]);
+    EXPECT_NE(keys[0], PortalKey{});
+    const std::int64_t now = 1'800'000'000;
+    EXPECT_TRUE(PortalTokens(keys[5]).valid(PortalTokens(keys[0]).issue(now), now));
+
+    servers.resize(1);
+    auto reopened = store::Store::open(database.location(), schema);
+    ASSERT_TRUE(reopened) << reopened.error();
+    EXPECT_EQ(shared_portal_key(**reopened), keys[0]) << "a restart keeps the links open";
+
+    servers[0]->write(
+        [](store::Tx& tx) { tx.run("UPDATE signing_keys SET key_hex = 'not a key'"); });
+    EXPECT_THROW(shared_portal_key(*servers[0]), std::runtime_error);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Portal, TokenForTheSecretOpensTheListAndItsFiles) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/text.hpp"
 #include "server/http/message.hpp"
 
 namespace tevaro::files {
@@ -44,7 +45,7 @@ std::optional<std::string> parameter(std::string_view header, std::string_view k
       value = std::string(trim(header.substr(v, end == std::string_view::npos ? end : end - v)));
       at = end == std::string_view::npos ? header.size() : end;
     }
-    if (http::iequals(name, key)) return value;
+    if (common::ascii_iequals(name, key)) return value;
   }
   return std::nullopt;
 }
@@ -60,15 +61,15 @@ std::optional<PartHeader> parse_part_header(std::string_view block) {
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view name = trim(line.substr(0, colon));
     std::string_view value = trim(line.substr(colon + 1));
-    if (http::iequals(name, "Content-Disposition")) {
+    if (common::ascii_iequals(name, "Content-Disposition")) {
       auto semi = value.find(';');
-      if (!http::iequals(trim(value.substr(0, semi)), "form-data")) return std::nullopt;
+      if (!common::ascii_iequals(trim(value.substr(0, semi)), "form-data")) return std::nullopt;
       auto field = parameter(value, "name");
       if (!field) return std::nullopt;
       part.name = *field;
       part.filename = parameter(value, "filename");
       disposition = true;
-    } else if (http::iequals(name, "Content-Type")) {
+    } else if (common::ascii_iequals(name, "Content-Type")) {
       part.content_type = std::string(value);
     }
   }
@@ -203,7 +204,7 @@ std::optional<Refusal> MultipartReader::step(bool& progressed) {
 
 std::optional<std::string> boundary_of(std::string_view content_type) {
   auto semi = content_type.find(';');
-  if (!http::iequals(trim(content_type.substr(0, semi)), "multipart/form-data"))
+  if (!common::ascii_iequals(trim(content_type.substr(0, semi)), "multipart/form-data"))
     return std::nullopt;
   auto b = parameter(content_type, "boundary");
   if (!b || b->empty() || b->size() > 70) return std::nullopt;

@@ -26,6 +26,34 @@ PortalTokens::PortalTokens() {
   randombytes_buf(m_key.data(), m_key.size());
 }
 
+const char* const kPortalKeySchema =
+    "CREATE TABLE signing_keys (name TEXT PRIMARY KEY, key_hex TEXT NOT NULL)";
+
+PortalKey shared_portal_key(store::Store& store) {
+  need_sodium();
+  PortalKey drawn{};
+  randombytes_buf(drawn.data(), drawn.size());
+  std::string kept = store.write([&](store::Tx& tx) {
+    // A server that loses the race inserts nothing and reads the winner's key
+    // (on PostgreSQL its transaction is retried and then sees the row).
+    tx.run(
+        "INSERT INTO signing_keys (name, key_hex) VALUES ('portal', ?) "
+        "ON CONFLICT (name) DO NOTHING",
+        hex(drawn.data(), drawn.size()));
+    auto s = tx.query("SELECT key_hex FROM signing_keys WHERE name = 'portal'");
+    return s.step() ? s.text(0) : std::string();
+  });
+  PortalKey key{};
+  std::size_t length = 0;
+  if (kept.size() != key.size() * 2 ||
+      sodium_hex2bin(key.data(), key.size(), kept.data(), kept.size(), nullptr, &length, nullptr) !=
+          0 ||
+      length != key.size()) {
+    throw std::runtime_error("ключ посилань порталу в базі даних пошкоджено");
+  }
+  return key;
+}
+
 std::string PortalTokens::sign(std::string_view expiry) const {
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   std::string message = "tevaro-prepress-portal|" + std::string(expiry);

@@ -1,6 +1,7 @@
 #include "server/http/json_body.hpp"
 
 #include "common/keys.hpp"
+#include "common/text.hpp"
 
 namespace tevaro::http {
 
@@ -18,7 +19,7 @@ const nlohmann::json* find_key(const nlohmann::json& object, std::string_view ke
   if (auto it = object.find(std::string(key)); it != object.end()) return &*it;
   if (auto it = object.find(flip_first(key)); it != object.end()) return &*it;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (iequals(it.key(), key)) return &*it;
+    if (common::ascii_iequals(it.key(), key)) return &*it;
   }
   return nullptr;
 }
@@ -75,10 +76,6 @@ std::optional<bool> JsonBody::flag(std::string_view key) const {
   const auto* v = find(key);
   if (v && v->is_boolean()) return v->get<bool>();
   return std::nullopt;
-}
-
-nlohmann::json normalise_keys(const nlohmann::json& value) {
-  return common::normalise_keys(value);
 }
 
 }  // namespace tevaro::http

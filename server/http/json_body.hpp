@@ -40,11 +40,6 @@ class JsonBody {
 // Looks a key up in an object in either spelling (see JsonBody).
 const nlohmann::json* find_key(const nlohmann::json& object, std::string_view key);
 
-// Lower-cases the first letter of every object key, recursively, so a record
-// sent as `OrderNumber` is stored as `orderNumber`. When both spellings are
-// present the lower-case one wins.
-nlohmann::json normalise_keys(const nlohmann::json& value);
-
 std::string trim(std::string_view text);
 
 }  // namespace tevaro::http

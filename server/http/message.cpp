@@ -1,5 +1,7 @@
 #include "server/http/message.hpp"
 
+#include "common/text.hpp"
+
 namespace tevaro::http {
 
 std::string ascii_lower(std::string_view text) {
@@ -8,17 +10,6 @@ std::string ascii_lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space) {
@@ -49,7 +40,7 @@ std::optional<std::string> percent_decode(std::string_view text, bool plus_is_sp
 
 std::string Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (iequals(key, name)) return value;
+    if (common::ascii_iequals(key, name)) return value;
   }
   return {};
 }
@@ -62,7 +53,7 @@ std::optional<std::string> Request::query_value(std::string_view key) const {
     rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
     auto eq = pair.find('=');
     auto raw_key = percent_decode(pair.substr(0, eq), true);
-    if (!raw_key || !iequals(*raw_key, key)) continue;
+    if (!raw_key || !common::ascii_iequals(*raw_key, key)) continue;
     if (eq == std::string_view::npos) return std::string{};
     return percent_decode(pair.substr(eq + 1), true);
   }
@@ -71,7 +62,7 @@ std::optional<std::string> Request::query_value(std::string_view key) const {
 
 std::string Request::cookie(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (!iequals(key, "cookie")) continue;
+    if (!common::ascii_iequals(key, "cookie")) continue;
     std::string_view rest = value;
     while (!rest.empty()) {
       auto semi = rest.find(';');
@@ -88,7 +79,7 @@ std::string Request::cookie(std::string_view name) const {
 
 bool has_header(const Response& response, std::string_view name) {
   for (const auto& [key, value] : response.headers) {
-    if (iequals(key, name)) return true;
+    if (common::ascii_iequals(key, name)) return true;
   }
   return false;
 }

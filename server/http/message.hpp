@@ -88,6 +88,5 @@ std::optional<std::string> percent_decode(std::string_view text, bool plus_is_sp
 
 // ASCII lower case; enough for paths, header names and query keys.
 std::string ascii_lower(std::string_view text);
-bool iequals(std::string_view a, std::string_view b);
 
 }  // namespace tevaro::http

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/keys.hpp"
 #include "server/http/json_body.hpp"
 
 namespace tevaro::http {
@@ -22,7 +23,7 @@ std::optional<std::int64_t> path_id(const Request& request, std::string_view nam
 Result<nlohmann::json, Response> read_json_body(const Request& request) {
   auto body = JsonBody::parse(request);
   if (!body) return Result<nlohmann::json, Response>::failure(body.error());
-  return normalise_keys(body->raw());
+  return common::normalise_keys(body->raw());
 }
 
 }  // namespace tevaro::http

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/keys.hpp"
 #include "server/http/json_body.hpp"
 
 namespace tevaro::http {
@@ -105,7 +106,7 @@ TEST(JsonBody, ReadsEitherSpellingOfAKey) {
 }
 
 TEST(JsonBody, NormalisedRecordKeepsLowerCaseWhenBothSpellingsCome) {
-  auto doc = normalise_keys(nlohmann::json::parse(
+  auto doc = common::normalise_keys(nlohmann::json::parse(
       R"({"OrderNumber":"upper","orderNumber":"lower","Items":[{"MaterialId":3}],"extraKey":1})"));
   EXPECT_EQ(doc["orderNumber"], "lower");
   EXPECT_EQ(doc["items"][0]["materialId"], 3);

@@ -87,7 +87,7 @@ std::optional<std::string> check_body(json& body) {
 
 bool force_update(const http::Request& r) {
   auto v = r.query_value("forceUpdate");
-  return v && (http::iequals(*v, "true") || *v == "1");
+  return v && (common::ascii_iequals(*v, "true") || *v == "1");
 }
 
 struct SameOrder {
@@ -106,13 +106,13 @@ std::optional<SameOrder> same_order_today(store::Connection& db, const json& bod
   return SameOrder{s.integer(0), s.text(1)};
 }
 
-void reserve(store::Tx& tx, std::int64_t id, const json& doc, bool replaced) {
+void reserve(const Env& env, store::Tx& tx, std::int64_t id, const json& doc, bool replaced) {
   if (status_of(doc) == st::kTemplate) return;  // a template never enters production
   set_reserved(tx, id, true);
   json answered = answer_form(doc);
   OrderEvent e{id, answered};
   e.replaced = replaced;
-  if (auto refusal = hooks().materials_set(tx, e)) throw Refusal{409, *refusal};
+  if (auto refusal = env.hooks.materials_set(tx, e)) throw Refusal{409, *refusal};
 }
 
 http::Response overwrite(Env& env, store::Tx& tx, const SameOrder& same, const json& body) {
@@ -129,7 +129,7 @@ http::Response overwrite(Env& env, store::Tx& tx, const SameOrder& same, const j
   if (status_of(doc) == st::kApproved) doc["orderStatus"] = std::string(st::kNew);
   doc["updatedDate"] = env.now_iso();
   save_order(tx, same.id, doc);
-  reserve(tx, same.id, doc, true);
+  reserve(env, tx, same.id, doc, true);
   return http::json(answer_form(std::move(doc)));
 }
 
@@ -170,7 +170,7 @@ http::Response create_order(Env& env, http::Request& request) {
       doc[flag] = false;
     std::int64_t id = insert_order(tx, doc, RowKeys{day});
     doc["id"] = id;
-    reserve(tx, id, doc, false);
+    reserve(env, tx, id, doc, false);
     return http::json(answer_form(std::move(doc)), 201);
   });
 }

@@ -56,7 +56,8 @@ Family family() {
     if (!time) ctx.say(time.error() + "; дати замовлень рахуються за UTC");
     // The tables the kept lists of this family are made from.
     store::count_changes(ctx.store, {"orders", "cold_calculations", "repeat_orders"});
-    auto env = std::make_shared<Env>(Env{ctx.store, ctx.clock, time ? *time : PlantTime::utc()});
+    auto env = std::make_shared<Env>(
+        Env{ctx.store, ctx.clock, time ? *time : PlantTime::utc(), ctx.order_hooks});
     install_create(ctx.router, env);
     install_operations(ctx.router, env);
     install_mockup(ctx.router, env);

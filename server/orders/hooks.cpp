@@ -2,11 +2,6 @@
 
 namespace tevaro::orders {
 
-Hooks& hooks() {
-  static Hooks instance;
-  return instance;
-}
-
 void Hooks::on_materials_set(const std::string& name, Listener listener) {
   std::lock_guard lock(m_mutex);
   m_materials_set[name] = std::move(listener);
@@ -20,13 +15,6 @@ void Hooks::on_reservations_released(const std::string& name, Listener listener)
 void Hooks::on_print_finished(const std::string& name, Listener listener) {
   std::lock_guard lock(m_mutex);
   m_print_finished[name] = std::move(listener);
-}
-
-void Hooks::remove(const std::string& name) {
-  std::lock_guard lock(m_mutex);
-  m_materials_set.erase(name);
-  m_released.erase(name);
-  m_print_finished.erase(name);
 }
 
 std::optional<std::string> Hooks::run(const Table& table, store::Tx& tx,

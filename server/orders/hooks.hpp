@@ -4,11 +4,11 @@
 // was written and before it commits, so the listener's rows and the order
 // change land together or not at all.
 //
-// Register from your family's install (idempotent: one listener per name, a
-// later registration under the same name replaces the earlier one, so a
-// server started twice in one process does not call it twice):
+// Register from your family's install, on the hooks of that server's context
+// (one listener per name: a later registration under the same name replaces
+// the earlier one):
 //
-//   orders::hooks().on_materials_set("stock",
+//   ctx.order_hooks.on_materials_set("stock",
 //       [](store::Tx& tx, const orders::OrderEvent& e) -> std::optional<std::string> {
 //         ... reserve e.order's materialsJson for e.order_id ...
 //         return std::nullopt;          // or a Ukrainian text to refuse
@@ -71,17 +71,11 @@ class Hooks {
   std::optional<std::string> reservations_released(store::Tx& tx, const OrderEvent& e) const;
   std::optional<std::string> print_finished(store::Tx& tx, const OrderEvent& e) const;
 
-  // Forgets the listeners registered under `name` (tests that add their own).
-  void remove(const std::string& name);
-
  private:
   using Table = std::map<std::string, Listener>;
   std::optional<std::string> run(const Table& table, store::Tx& tx, const OrderEvent& e) const;
   mutable std::mutex m_mutex;
   Table m_materials_set, m_released, m_print_finished;
 };
-
-// The one set of hooks of this process.
-Hooks& hooks();
 
 }  // namespace tevaro::orders

@@ -31,13 +31,14 @@ std::optional<ReleaseReason> release_reason_for(std::string_view status) {
   return std::nullopt;
 }
 
-void release(store::Tx& tx, std::int64_t id, const json& doc, ReleaseReason reason) {
+void release(const Env& env, store::Tx& tx, std::int64_t id, const json& doc,
+             ReleaseReason reason) {
   if (!is_reserved(tx, id)) return;
   set_reserved(tx, id, false);
   json answered = answer_form(doc);
   OrderEvent e{id, answered};
   e.reason = reason;
-  if (auto refusal = hooks().reservations_released(tx, e)) throw Refusal{409, *refusal};
+  if (auto refusal = env.hooks.reservations_released(tx, e)) throw Refusal{409, *refusal};
 }
 
 // Moves the order through one row of the transition table; refuses with both
@@ -58,7 +59,7 @@ void move_to(Env& env, store::Tx& tx, std::int64_t id, json& doc, std::string_vi
     if (from == s.active_status && (to == s.plan_status || to == s.waiting_status))
       doc[key_of(s.start_time_key)] = nullptr;
   }
-  if (auto reason = release_reason_for(to)) release(tx, id, doc, *reason);
+  if (auto reason = release_reason_for(to)) release(env, tx, id, doc, *reason);
 }
 
 // Loads the order of the path, lets `change` edit it, saves it and answers it,
@@ -132,7 +133,7 @@ http::Response delete_order(Env& env, http::Request& request) {
   if (!id) return http::text(404, kOrderNotFound);
   return write_or_refuse(env.store, [&](store::Tx& tx) {
     json doc = load_or_refuse(tx, *id);
-    release(tx, *id, doc, ReleaseReason::deleted);
+    release(env, tx, *id, doc, ReleaseReason::deleted);
     tx.run("DELETE FROM order_mockups WHERE order_id = ?", *id);
     tx.run("DELETE FROM order_stage_facts WHERE order_id = ?", *id);
     tx.run("DELETE FROM orders WHERE id = ?", *id);
@@ -279,8 +280,8 @@ http::Response finish_stage(Env& env, http::Request& request, const StageInfo& s
       OrderEvent e{id, answered};
       e.body = &facts;
       if (request.user) e.user_name = request.user->name;
-      if (auto refusal = hooks().print_finished(tx, e)) throw Refusal{409, *refusal};
-      release(tx, id, doc, ReleaseReason::printed);
+      if (auto refusal = env.hooks.print_finished(tx, e)) throw Refusal{409, *refusal};
+      release(env, tx, id, doc, ReleaseReason::printed);
     }
   });
 }
@@ -402,7 +403,7 @@ http::Response reserved_materials(Env& env, http::Request&) {
 
 http::Response cancel_reserve(Env& env, http::Request& request) {
   return change_order(env, request, [&](store::Tx& tx, std::int64_t id, json& doc) {
-    release(tx, id, doc, ReleaseReason::cancelled);
+    release(env, tx, id, doc, ReleaseReason::cancelled);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "server/clock.hpp"
 #include "server/http/router.hpp"
+#include "server/orders/hooks.hpp"
 #include "server/orders/plant_time.hpp"
 #include "server/store/store.hpp"
 
@@ -16,6 +17,8 @@ struct Env {
   store::Store& store;
   Clock& clock;
   PlantTime time;
+  // This server's listeners of the order operations.
+  const Hooks& hooks;
 
   std::int64_t now() const { return clock.unix_seconds(); }
   std::string now_iso() const { return time.iso_at(now()); }

@@ -266,20 +266,21 @@ struct HookLog {
 TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
   auto log = std::make_shared<HookLog>();
   {
-    Plant p;
+    Plant p, other;
+    auto& hooks = p.server.app().order_hooks();
     // Beside the stock family's own listeners, which book nothing here (no rolls sent).
-    hooks().on_materials_set(
+    hooks.on_materials_set(
         "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
           log->events.push_back("reserve " + e.order["orderNumber"].get<std::string>() +
                                 (e.replaced ? " replaced" : ""));
           return std::nullopt;
         });
-    hooks().on_reservations_released(
+    hooks.on_reservations_released(
         "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
           log->events.push_back("release " + std::to_string(static_cast<int>(e.reason)));
           return std::nullopt;
         });
-    hooks().on_print_finished(
+    hooks.on_print_finished(
         "test", [log](store::Tx&, const OrderEvent& e) -> std::optional<std::string> {
           if (e.body && e.body->contains("ConsumedRolls") && (*e.body)["ConsumedRolls"].empty())
             return std::string("Не відскановано жодного рулону");
@@ -296,10 +297,11 @@ TEST(OrderHooks, ListenersRunInsideTheOperationAndMayRefuseIt) {
     EXPECT_EQ(after["orderStatus"], "В друці") << "rolled back";
     EXPECT_FALSE(after.contains("printFacts"));
     EXPECT_EQ(put(p.c, order_path(id, "finish-print"), R"({"FactMeters": 1302.4})").status, 200);
-    std::int64_t other = p.create(order_body("Клієнт", "Видалити"))["id"];
-    EXPECT_EQ(p.c.send("DELETE", order_path(other)).status, 204);
+    std::int64_t removed = p.create(order_body("Клієнт", "Видалити"))["id"];
+    EXPECT_EQ(p.c.send("DELETE", order_path(removed)).status, 204);
+    // Another server in the same process has listeners of its own.
+    other.create(order_body("Клієнт", "Інший сервер"));
   }
-  hooks().remove("test");
   std::vector<std::string> expected = {
       "reserve 0-1", "reserve 0-1 replaced",
       "printed",     "release " + std::to_string(int(ReleaseReason::printed)),

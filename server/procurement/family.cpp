@@ -151,8 +151,7 @@ http::Response substitute(Env& env, http::Request& request) {
   });
 }
 
-void plug_into_orders(const std::shared_ptr<Env>& env) {
-  auto& hooks = orders::hooks();
+void plug_into_orders(orders::Hooks& hooks, const std::shared_ptr<Env>& env) {
   hooks.on_materials_set("procurement", [env](store::Tx& tx, const orders::OrderEvent& e) {
     follow_reservation(tx, e.order_id, e.order, env->now());
     return std::optional<std::string>();
@@ -187,7 +186,7 @@ Family family() {
     auto time = orders::PlantTime::load(ctx.settings.plant_time_zone);
     auto env =
         std::make_shared<Env>(Env{ctx.store, ctx.clock, time ? *time : orders::PlantTime::utc()});
-    plug_into_orders(env);
+    plug_into_orders(ctx.order_hooks, env);
     auto& r = ctx.router;
     auto add = [&](const char* method, const char* path,
                    http::Response (*handler)(Env&, http::Request&)) {

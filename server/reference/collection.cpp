@@ -1,5 +1,6 @@
 #include "server/reference/collection.hpp"
 
+#include "common/keys.hpp"
 #include "server/http/json_body.hpp"
 #include "server/http/request_helpers.hpp"
 
@@ -25,7 +26,7 @@ json answer_one(store::Connection& db, const Collection& c, json record, bool fu
 }  // namespace
 
 json stored_form(const Collection& c, const json& body) {
-  json doc = http::normalise_keys(body);
+  json doc = common::normalise_keys(body);
   if (!doc.is_object()) doc = json::object();
   doc.erase("id");
   for (const auto& key : c.answer_only) doc.erase(key);
@@ -33,7 +34,7 @@ json stored_form(const Collection& c, const json& body) {
 }
 
 Result<json> create_record(store::Tx& tx, const Collection& c, const json& body) {
-  json sent = http::normalise_keys(body);
+  json sent = common::normalise_keys(body);
   if (auto refusal = validate(tx, c, sent)) return Result<json>::failure(*refusal);
   if (c.fill) c.fill(sent);
   json stored = c.documents().create(tx, stored_form(c, sent));

@@ -80,7 +80,7 @@ Family family() {
   f.migrations = {{1, kSchema}, {2, kReplayIndex}};
   f.install = [](Context& ctx) {
     reference::set_material_figures(fill_figures);
-    plug_into_orders(ctx.clock);
+    plug_into_orders(ctx.order_hooks, ctx.clock);
     store::Store& store = ctx.store;
     Clock& clock = ctx.clock;
     auto& r = ctx.router;

@@ -63,9 +63,8 @@ std::optional<std::string> book_print_consumption(store::Tx& tx, std::int64_t or
   return std::nullopt;
 }
 
-void plug_into_orders(Clock& clock) {
+void plug_into_orders(orders::Hooks& hooks, Clock& clock) {
   Clock* c = &clock;
-  auto& hooks = orders::hooks();
   hooks.on_materials_set("stock", [c](store::Tx& tx, const orders::OrderEvent& e) {
     reserve_order(tx, e.order_id, text_of(e.order, "materialsJson"), iso_utc(c->now()));
     return std::optional<std::string>();

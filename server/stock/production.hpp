@@ -4,13 +4,14 @@
 #include <string>
 
 #include "server/clock.hpp"
+#include "server/orders/hooks.hpp"
 #include "server/store/store.hpp"
 
 namespace tevaro::stock {
 
 // Hooks the warehouse into the order operations: reservations follow an
 // order's materials list, and finish-print books the consumed rolls.
-void plug_into_orders(Clock& clock);
+void plug_into_orders(orders::Hooks& hooks, Clock& clock);
 
 // Books the consumed rolls of a finish-print body against the order: each
 // roll gives up its quantity, its material gets an OUT entry carrying the

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/keys.hpp"
-#include "server/http/message.hpp"
+#include "common/text.hpp"
 
 namespace tevaro::store {
 
@@ -185,7 +185,7 @@ std::string_view DocumentText::value_in_either_case(std::string_view key) const 
   if (auto v = value(key); !v.empty()) return v;
   if (auto v = value(common::flip_first(key)); !v.empty()) return v;
   for (const auto& span : m_members) {
-    if (http::iequals(span.key(), key)) return span.value;
+    if (common::ascii_iequals(span.key(), key)) return span.value;
   }
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "server/http/json_body.hpp"
+#include "common/keys.hpp"
 
 namespace tevaro::store {
 
@@ -15,7 +15,7 @@ void require_identifier(const std::string& name) {
 namespace {
 
 nlohmann::json prepare(const nlohmann::json& record) {
-  nlohmann::json doc = http::normalise_keys(record);
+  nlohmann::json doc = common::normalise_keys(record);
   if (!doc.is_object()) doc = nlohmann::json::object();
   doc.erase("id");
   return doc;

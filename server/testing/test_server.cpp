@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 
+#include "common/text.hpp"
 #include "server/auth/users.hpp"
 
 namespace tevaro::testing {
@@ -21,7 +22,7 @@ using tcp = net::ip::tcp;
 
 std::string Answer::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
-    if (http::iequals(k, name)) return v;
+    if (common::ascii_iequals(k, name)) return v;
   }
   return {};
 }
@@ -51,7 +52,7 @@ Answer Client::send(const std::string& method, const std::string& target, const 
     answer.body = response.body();
     for (const auto& field : response) {
       answer.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-      if (http::iequals(field.name_string(), "Set-Cookie")) {
+      if (common::ascii_iequals(field.name_string(), "Set-Cookie")) {
         std::string value(field.value());
         std::string pair = value.substr(0, value.find(';'));
         auto eq = pair.find('=');

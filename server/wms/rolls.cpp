@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "common/keys.hpp"
 #include "common/material_mass.hpp"
 #include "common/stock_units.hpp"
 #include "server/auth/users.hpp"
@@ -208,7 +209,7 @@ http::Response create_rolls(store::Store& store, Clock& clock, http::Request& re
     std::vector<std::int64_t> ids;
     for (const auto& raw : body) {
       if (!raw.is_object()) throw Refusal{400, "Кожен рулон має бути JSON-об'єктом"};
-      json entry = http::normalise_keys(raw);
+      json entry = common::normalise_keys(raw);
       auto material = optional_id(entry, "materialId", "Оберіть матеріал рулону");
       if (!material) throw Refusal{400, "Оберіть матеріал рулону"};
       stock::material_or_refuse(tx, *material);
@@ -288,7 +289,7 @@ http::Response place_roll(store::Store& store, http::Request& request) {
   json body = json::parse(request.body, nullptr, false);
   if (body.is_discarded()) return http::text(400, "Некоректний JSON у тілі запиту");
   if (!body.is_object()) return http::text(400, "Очікується JSON-об'єкт у тілі запиту");
-  json entry = http::normalise_keys(body);
+  json entry = common::normalise_keys(body);
   if (!http::find_key(entry, "rackId")) return http::text(400, "Вкажіть локацію рулону");
   return stock::booking(store, [&](store::Tx& tx) {
     // A null location takes the roll off its shelf.

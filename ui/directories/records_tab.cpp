@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/core/text.hpp"
 #include "ui/directories/texts.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/states.hpp"
@@ -141,8 +142,7 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const Json& rec = m_rows[i];
     if (!m_listed[i]) continue;
-    if (!needle.empty() &&
-        (i >= m_search_texts.size() || m_search_texts[i].find(needle) == std::string::npos))
+    if (!needle.empty() && (i >= m_search_texts.size() || !ui::contains(m_search_texts[i], needle)))
       continue;
     out.push_back(&rec);
   }

@@ -48,11 +48,11 @@ Viewport::Slice Viewport::slice(std::size_t total) const {
   auto first_visible = static_cast<std::size_t>(std::max(0.0, std::floor(m_top / m_row_height)));
   auto visible = static_cast<std::size_t>(std::ceil(m_height / m_row_height)) + 1;
   // Windows start on a multiple of the margin, so small scrolls change nothing.
-  std::size_t first = first_visible > kMargin ? first_visible - kMargin : 0;
-  first -= first % kMargin;
+  std::size_t first = first_visible > m_margin ? first_visible - m_margin : 0;
+  first -= first % m_margin;
   first = std::min(first, total);
-  std::size_t last = std::min(total, first_visible + visible + kMargin);
-  last = std::min(total, last + (kMargin - last % kMargin) % kMargin);
+  std::size_t last = std::min(total, first_visible + visible + m_margin);
+  last = std::min(total, last + (m_margin - last % m_margin) % m_margin);
   if (last < first) last = first;
   s.first = first;
   s.last = last;
@@ -200,6 +200,7 @@ ui::Node table_frame(TableParts parts) {
                  .cls("min-w-full text-sm text-slate-800 dark:text-slate-200")
                  .child(ui::el("thead").child(std::move(head)))
                  .child(ui::el("tbody")
+                            .reuse_rows()
                             .cls("divide-y divide-slate-200 dark:divide-slate-700")
                             .children(std::move(rows))));
 }

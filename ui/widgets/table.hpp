@@ -46,7 +46,9 @@ class Viewport {
   static constexpr std::size_t kMargin = 12;      // rows kept above and below the view
   static constexpr std::size_t kWindowFrom = 60;  // shorter lists are drawn whole
 
-  explicit Viewport(double row_height = kRowHeight) : m_row_height(row_height) {}
+  // `margin`: rows kept above and below the view; tall rows need fewer.
+  explicit Viewport(double row_height = kRowHeight, std::size_t margin = kMargin)
+      : m_row_height(row_height), m_margin(margin) {}
 
   struct Slice {
     std::size_t first = 0, last = 0;  // rows [first, last)
@@ -61,6 +63,7 @@ class Viewport {
 
  private:
   double m_row_height;
+  std::size_t m_margin;
   double m_top = 0;
   double m_height = 720;  // until the box reports its own
 };

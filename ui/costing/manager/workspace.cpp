@@ -38,29 +38,6 @@ const char* const kModuleTitles[] = {
     "Порізка та пакування", "Параметри висічки (штамп)", "Пост-обробка (Orthotec)",
     "Фінансові параметри"};
 
-std::string html_escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // "1 234,56 грн"
 std::string money(double v) {
   return ui::fmt_uk(v, 2, 2) + " грн";
@@ -1417,16 +1394,16 @@ class Manager final : public ui::Component {
                                      : "Не вдалося скопіювати картку в буфер обміну.");
     }));
   }
-  // A page of its own holding only the card, with the browser's print dialog.
+  // A window of its own holding only the card, with the print dialog. Drawn
+  // as page content rather than a document of its own: the page's security
+  // policy, which such a document inherits, refuses inline script.
   void print_card() {
     const auto& last = m_desk.last_created();
     if (!last) return;
-    std::string html = "<!doctype html><html lang=\"uk\"><head><meta charset=\"utf-8\"><title>" +
-                       html_escape("Наряд №" + last->number) +
-                       "</title></head><body onload=\"print()\"><pre style=\"font:12px monospace;"
-                       "white-space:pre-wrap\">" +
-                       html_escape(last->card) + "</pre></body></html>";
-    m_ctx.ports.platform.open_bytes(ui::Bytes(html.begin(), html.end()), "text/html", 60000);
+    m_ctx.ports.platform.print_page("Наряд №" + last->number,
+                                    el("pre").attr("data-part", "order-card").text(last->card),
+                                    "body{margin:12mm;background:#fff;color:#000}"
+                                    "pre{font:12px/1.4 monospace;white-space:pre-wrap;margin:0}");
   }
 
   frame::Context& m_ctx;

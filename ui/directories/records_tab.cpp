@@ -194,7 +194,7 @@ ui::Node RecordsTab::tools() const {
   if (can_add())
     tools.child(ui::el("button")
                     .attr("type", "button")
-                    .cls("px-4 py-2 rounded-xl bg-emerald-600 hover:bg-emerald-700 text-white "
+                    .cls("px-4 py-2 rounded-xl bg-emerald-700 hover:bg-emerald-800 text-white "
                          "text-sm font-semibold shadow")
                     .on_click(m_self.bind([](RecordsTab& t) { t.open_edit(nullptr); }))
                     .text(texts::kAdd));

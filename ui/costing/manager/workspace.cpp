@@ -250,7 +250,7 @@ class Manager final : public ui::Component {
                   "text-emerald-800 dark:text-emerald-200 flex flex-wrap items-center gap-3")
               .child(el("span").cls("flex-1").text("Запущено в роботу: наряд №" + last->number +
                                                    " «" + last->order_name + "»"))
-              .child(primary_button("Картка замовлення", "bg-emerald-600 hover:bg-emerald-700",
+              .child(primary_button("Картка замовлення", "bg-emerald-700 hover:bg-emerald-800",
                                     m_self.bind([](Manager& m) {
                                       m.m_card_open = true;
                                       m.invalidate();
@@ -280,7 +280,7 @@ class Manager final : public ui::Component {
         .child(act("ОЧИСТИТИ ФОРМУ", "bg-slate-500 hover:bg-slate-600", &Manager::reset))
         .child(act("ЗБЕРЕГТИ ЧЕРНЕТКУ", "bg-amber-600 hover:bg-amber-700", &Manager::save_draft))
         .child(act("ЗБЕРЕГТИ ЯК ШАБЛОН", "bg-teal-600 hover:bg-teal-700", &Manager::save_template))
-        .child(act("ЗАПУСТИТИ В РОБОТУ", "bg-emerald-600 hover:bg-emerald-700", &Manager::launch));
+        .child(act("ЗАПУСТИТИ В РОБОТУ", "bg-emerald-700 hover:bg-emerald-800", &Manager::launch));
   }
 
   void calculate() {
@@ -928,7 +928,7 @@ class Manager final : public ui::Component {
             .child(
                 figure("Ціна з маржею:",
                        ui::fmt_grouped(static_cast<std::int64_t>(r->final_client_price)) + " грн.",
-                       "text-emerald-600 dark:text-emerald-400")));
+                       "text-emerald-700 dark:text-emerald-400")));
     auto line = [](std::string label, std::string value) {
       return el("div")
           .cls("flex justify-between gap-3 text-sm")

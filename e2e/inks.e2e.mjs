@@ -9,7 +9,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { before, describe, it } from "node:test";
-import { ROOT, logIn, logOut, notBuilt, openTab, pollPage, usePlant } from "./harness.mjs";
+import { isDeepStrictEqual } from "node:util";
+import { ROOT, logIn, logOut, notBuilt, openTab, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "inks-e2e-password";
 const SHOTS = path.join(ROOT, "build", "screenshots");
@@ -67,20 +68,17 @@ describe("Pantone ink mixing", { skip: notBuilt("server", "web UI") }, () => {
   before(() => fs.mkdirSync(SHOTS, { recursive: true }));
 
   // In the open dialog: checks the loaded rows, types `grams` into row
-  // `row` and fits, scales to `target`, checks the cost shown and mixes.
-  // Returns the grams mixed.
+  // `row` and fits, scales to `target`, checks the totals shown and mixes.
+  // Returns the grams mixed, their total and the cost per kilogram.
   async function fitScaleAndMix(page, { inks, stored, row, grams, target, name }) {
     const dialog = page.locator("#ink-recipe");
     const weight = (n) => dialog.getByLabel(`Вага компонента ${n}`);
     // The dialog redraws on the next frame: each figure is waited for.
-    const shown = () => page.evaluate((n) => [...Array(n)].map((_, i) => document.getElementById(`ink-grams-${i + 1}`)?.value), inks.length);
+    const shown = () => Promise.all(inks.map((_, i) => weight(i + 1).inputValue()));
     const values = async (expected, what) => {
       const want = expected.map(String);
-      const reached = await pollPage(page, (w) => w.every((g, i) => document.getElementById(`ink-grams-${i + 1}`)?.value === g), {
-        arg: want,
-        what,
-      }).catch(() => false);
-      if (!reached) assert.deepEqual(await shown(), want, what);
+      for (let tries = 0; tries < 100 && !isDeepStrictEqual(await shown(), want); tries++) await page.waitForTimeout(50);
+      assert.deepEqual(await shown(), want, what);
     };
     await values(stored, "the stored recipe is loaded");
     assert.equal(await dialog.getByText("Рецепт", { exact: true }).count(), inks.length);
@@ -132,14 +130,8 @@ describe("Pantone ink mixing", { skip: notBuilt("server", "web UI") }, () => {
     await page.waitForFunction(() => document.querySelector("#ink-name")?.value === "Pantone 3425");
     await page.screenshot({ path: path.join(SHOTS, "ink-recipe-prepress.png") });
 
-    const { mixed, total, cost } = await fitScaleAndMix(page, {
-      inks,
-      stored,
-      row: 1,
-      grams: 450,
-      target: 1250,
-      name: "Pantone 3425",
-    });
+    const mix = { inks, stored, row: 1, grams: 450, target: 1250, name: "Pantone 3425" };
+    const { mixed, total, cost } = await fitScaleAndMix(page, mix);
     assert.equal(await editor.getByLabel("Фарба секції 2").inputValue(), "Pantone 3425", "the station takes the ink");
     assert.equal(await editor.getByLabel("Фарба секції 1").inputValue(), "Black", "the other station keeps its ink");
     assert.deepEqual(
@@ -198,14 +190,8 @@ describe("Pantone ink mixing", { skip: notBuilt("server", "web UI") }, () => {
     await page.waitForFunction(() => document.querySelector("#ink-name")?.value === "Pantone 4975*");
     await page.screenshot({ path: path.join(SHOTS, "ink-recipe.png") });
 
-    const { mixed, total, cost } = await fitScaleAndMix(page, {
-      inks,
-      stored,
-      row: 0,
-      grams: 300,
-      target: 1500,
-      name: "Pantone 4975*",
-    });
+    const mix = { inks, stored, row: 0, grams: 300, target: 1500, name: "Pantone 4975*" };
+    const { mixed, total, cost } = await fitScaleAndMix(page, mix);
     assert.equal(await page.getByLabel("Фарба секції 1").inputValue(), "Pantone 4975*", "the station takes the ink");
 
     const after = await materials();

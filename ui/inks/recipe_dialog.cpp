@@ -452,8 +452,8 @@ ui::Node RecipeDialog::view() const {
           .child(ui::el("button")
                      .attr("type", "button")
                      .disabled(!can_mix)
-                     .cls("px-4 py-2 rounded-lg text-sm font-semibold bg-emerald-600 text-white "
-                          "hover:bg-emerald-700 disabled:opacity-50")
+                     .cls("px-4 py-2 rounded-lg text-sm font-semibold bg-emerald-700 text-white "
+                          "hover:bg-emerald-800 disabled:opacity-50")
                      .on_click(m_self.bind([](RecipeDialog& d) { d.mix(); }))
                      .text(m_mixing ? "Змішування..." : "Змішати та внести на склад")));
 

@@ -250,7 +250,7 @@ class Manager final : public ui::Component {
                   "text-emerald-800 dark:text-emerald-200 flex flex-wrap items-center gap-3")
               .child(el("span").cls("flex-1").text("Запущено в роботу: наряд №" + last->number +
                                                    " «" + last->order_name + "»"))
-              .child(primary_button("Картка замовлення", "bg-emerald-600 hover:bg-emerald-700",
+              .child(primary_button("Картка замовлення", "bg-emerald-700 hover:bg-emerald-800",
                                     m_self.bind([](Manager& m) {
                                       m.m_card_open = true;
                                       m.invalidate();
@@ -280,7 +280,7 @@ class Manager final : public ui::Component {
         .child(act("ОЧИСТИТИ ФОРМУ", "bg-slate-500 hover:bg-slate-600", &Manager::reset))
         .child(act("ЗБЕРЕГТИ ЧЕРНЕТКУ", "bg-amber-600 hover:bg-amber-700", &Manager::save_draft))
         .child(act("ЗБЕРЕГТИ ЯК ШАБЛОН", "bg-teal-600 hover:bg-teal-700", &Manager::save_template))
-        .child(act("ЗАПУСТИТИ В РОБОТУ", "bg-emerald-600 hover:bg-emerald-700", &Manager::launch));
+        .child(act("ЗАПУСТИТИ В РОБОТУ", "bg-emerald-700 hover:bg-emerald-800", &Manager::launch));
   }
 
   void calculate() {
@@ -928,7 +928,7 @@ class Manager final : public ui::Component {
             .child(
                 figure("Ціна з маржею:",
                        ui::fmt_grouped(static_cast<std::int64_t>(r->final_client_price)) + " грн.",
-                       "text-emerald-600 dark:text-emerald-400")));
+                       "text-emerald-700 dark:text-emerald-400")));
     auto line = [](std::string label, std::string value) {
       return el("div")
           .cls("flex justify-between gap-3 text-sm")
@@ -1394,16 +1394,12 @@ class Manager final : public ui::Component {
                                      : "Не вдалося скопіювати картку в буфер обміну.");
     }));
   }
-  // A window of its own holding only the card, with the print dialog. Drawn
-  // as page content rather than a document of its own: the page's security
-  // policy, which such a document inherits, refuses inline script.
+  // On a page of its own with the print dialog in a browser; in the desktop
+  // window as a PDF in the desktop's viewer.
   void print_card() {
     const auto& last = m_desk.last_created();
     if (!last) return;
-    m_ctx.ports.platform.print_page("Наряд №" + last->number,
-                                    el("pre").attr("data-part", "order-card").text(last->card),
-                                    "body{margin:12mm;background:#fff;color:#000}"
-                                    "pre{font:12px/1.4 monospace;white-space:pre-wrap;margin:0}");
+    m_ctx.ports.platform.print_text("Наряд №" + last->number, last->card);
   }
 
   frame::Context& m_ctx;

@@ -309,15 +309,18 @@ ui::Node cost_chart(const Costs& c) {
             .attr("fill", "currentColor")
             .text(caption)};
   };
-  ui::Node drawing = ui::svg("svg")
-                         .attr("width", "240")
-                         .attr("height", "320")
-                         .attr("viewBox", "0 0 240 320")
-                         .attr("role", "img")
-                         .child(line(50, 20, 50, 280, false))
-                         .child(line(50, 280, 220, 280, false))
-                         .child(line(50, 150, 220, 150, true))
-                         .child(line(50, 20, 220, 20, true));
+  ui::Node drawing =
+      ui::svg("svg")
+          .attr("width", "240")
+          .attr("height", "320")
+          .attr("viewBox", "0 0 240 320")
+          .attr("role", "img")
+          .attr("aria-label", "Порівняння собівартості тиражу: план ₴" + ui::fmt_fixed(plan, 0) +
+                                  ", факт ₴" + ui::fmt_fixed(fact, 0))
+          .child(line(50, 20, 50, 280, false))
+          .child(line(50, 280, 220, 280, false))
+          .child(line(50, 150, 220, 150, true))
+          .child(line(50, 20, 220, 20, true));
   drawing.children(bar(75, plan, "#3b82f6", "ПЛАН", "plan"));
   drawing.children(bar(145, fact, fact > plan ? "#f87171" : "#34d399", "ФАКТ", "fact"));
   bool over = fact > plan;

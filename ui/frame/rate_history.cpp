@@ -113,6 +113,7 @@ ui::Node chart(const std::vector<RateEntry>& history) {
                  .cls("w-full h-auto overflow-visible")
                  .attr("viewBox", "0 0 400 120")
                  .attr("role", "img")
+                 .attr("aria-label", "Графік курсу за період")
                  .attr("data-chart", "rates")
                  .child(ui::svg("defs").child(ui::svg("linearGradient")
                                                   .id("rate-area")

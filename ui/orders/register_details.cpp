@@ -5,6 +5,7 @@
 #include "ui/orders/register.hpp"
 #include "ui/orders/register_parts.hpp"
 #include "ui/widgets/dialog.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace orders {
@@ -67,14 +68,10 @@ ui::Node Register::details_view() const {
   ui::Node card_view =
       ui::el("div")
           .child(section_title("Технологічний опис розрахунку"))
-          .child(card.empty()
-                     ? ui::el("p")
-                           .cls("text-sm text-slate-500 italic")
-                           .text("Опис розрахунку відсутній.")
-                     : ui::el("pre")
-                           .cls("font-mono text-xs whitespace-pre overflow-auto max-h-96 p-4 "
-                                "rounded-xl bg-slate-900 text-slate-100")
-                           .text(std::move(card)));
+          .child(card.empty() ? ui::el("p")
+                                    .cls("text-sm text-slate-500 italic")
+                                    .text("Опис розрахунку відсутній.")
+                              : widgets::order_card_text(std::move(card), "max-h-96"));
 
   ui::Node main = ui::el("div")
                       .cls("flex flex-col gap-6 lg:col-span-2 min-w-0")

@@ -113,10 +113,7 @@ ui::Node Approvals::card_view() const {
                .child(ui::el("p")
                           .cls("text-sm text-slate-500")
                           .text("Замовлення №" + orders::order_number(o)))
-               .child(ui::el("pre")
-                          .cls("overflow-auto max-h-[60vh] p-4 rounded-xl bg-slate-900 "
-                               "text-slate-100 font-mono text-xs whitespace-pre")
-                          .text(ui::jtext(o, "orderDetailsText")))
+               .child(widgets::order_card_text(ui::jtext(o, "orderDetailsText")))
                .child(ui::el("div")
                           .cls("flex justify-end")
                           .child(ui::el("button")

@@ -2,6 +2,7 @@
 // their cards, the details and portal password dialogs.
 #include "ui/production/planning.hpp"
 #include "ui/widgets/dialog.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace production {
@@ -266,10 +267,7 @@ ui::Node Planning::details_view() const {
                .child(ui::el("p")
                           .cls("text-sm text-slate-500")
                           .text("Замовлення №" + orders::order_number(*c)))
-               .child(ui::el("pre")
-                          .cls("overflow-auto max-h-[60vh] p-4 rounded-xl bg-slate-900 "
-                               "text-slate-100 font-mono text-xs whitespace-pre")
-                          .text(ui::jtext(*c, "orderDetailsText")))
+               .child(widgets::order_card_text(ui::jtext(*c, "orderDetailsText")))
                .child(ui::el("div")
                           .cls("flex justify-end")
                           .child(button("Закрити", "bg-slate-200 text-slate-800 hover:bg-slate-300",

@@ -30,6 +30,34 @@ std::string money_or_dash(double v) {
   return v > 0 ? with_decimals(v, 2) + " ₴" : "—";
 }
 
+// A short list inside a material's dialog, as a plain scrolling table.
+ui::Node plain_table(std::initializer_list<const char*> heads, ui::Node tbody) {
+  ui::Node head = ui::el("tr");
+  for (const char* t : heads)
+    head.child(
+        ui::el("th").attr("scope", "col").cls("px-4 py-2 text-left text-xs font-semibold").text(t));
+  return ui::el("div")
+      .cls("max-h-[60vh] overflow-auto")
+      .child(ui::el("table")
+                 .cls("w-full text-sm")
+                 .child(ui::el("thead").cls("bg-slate-50 dark:bg-slate-800").child(std::move(head)))
+                 .child(std::move(tbody)));
+}
+
+// A dialog about one material: its name over the content.
+ui::Node material_dialog(const char* id, const char* title, const std::string& name,
+                         ui::Node content, ui::Callback<> close, const char* width) {
+  return widgets::dialog({.id = id,
+                          .title = title,
+                          .body = ui::el("div")
+                                      .cls("flex flex-col gap-3 p-6")
+                                      .child(ui::el("p").cls("text-sm text-slate-500").text(name))
+                                      .child(std::move(content)),
+                          .error = "",
+                          .close = std::move(close),
+                          .width = width});
+}
+
 ui::Node status_badge(const std::string& status) {
   if (status.empty()) return widgets::node_cell(ui::text("—"));
   return widgets::node_cell(
@@ -390,28 +418,11 @@ ui::Node Warehouse::history_view() const {
               .child(widgets::text_cell(or_dash(exact(e, "Manager"))))
               .child(widgets::text_cell(or_dash(exact(e, "Comment")))));
     }
-    ui::Node head = ui::el("tr");
-    for (const char* t : {"Дата", "Тип", "Кількість", "Ціна", "Сума", "Виконавець", "Коментар"})
-      head.child(ui::el("th").cls("px-4 py-2 text-left text-xs font-semibold").text(t));
-    content =
-        ui::el("div")
-            .cls("max-h-[60vh] overflow-auto")
-            .child(
-                ui::el("table")
-                    .cls("w-full text-sm")
-                    .child(
-                        ui::el("thead").cls("bg-slate-50 dark:bg-slate-800").child(std::move(head)))
-                    .child(std::move(tbody)));
+    content = plain_table({"Дата", "Тип", "Кількість", "Ціна", "Сума", "Виконавець", "Коментар"},
+                          std::move(tbody));
   }
-  return widgets::dialog({.id = "wms-history",
-                          .title = "Історія операцій по матеріалу",
-                          .body = ui::el("div")
-                                      .cls("flex flex-col gap-3 p-6")
-                                      .child(ui::el("p").cls("text-sm text-slate-500").text(name))
-                                      .child(std::move(content)),
-                          .error = "",
-                          .close = close,
-                          .width = "max-w-5xl"});
+  return material_dialog("wms-history", "Історія операцій по матеріалу", name, std::move(content),
+                         close, "max-w-5xl");
 }
 
 ui::Node Warehouse::reservations_dialog() const {
@@ -452,24 +463,12 @@ ui::Node Warehouse::reservations_dialog() const {
   if (!any) {
     content = widgets::empty_state("Немає активних резервів для цього матеріалу");
   } else {
-    ui::Node head = ui::el("tr");
-    for (const char* t :
-         {"Замовлення", "Клієнт", "Дата Замовлення", "Статус", "Зарезервовано", "Дії"})
-      head.child(ui::el("th").cls("px-4 py-2 text-left text-xs font-semibold").text(t));
-    content = ui::el("table")
-                  .cls("w-full text-sm")
-                  .child(ui::el("thead").child(std::move(head)))
-                  .child(std::move(tbody));
+    content =
+        plain_table({"Замовлення", "Клієнт", "Дата Замовлення", "Статус", "Зарезервовано", "Дії"},
+                    std::move(tbody));
   }
-  return widgets::dialog({.id = "wms-reserves",
-                          .title = "Резерви для матеріалу",
-                          .body = ui::el("div")
-                                      .cls("flex flex-col gap-3 p-6")
-                                      .child(ui::el("p").cls("text-sm text-slate-500").text(name))
-                                      .child(std::move(content)),
-                          .error = "",
-                          .close = close,
-                          .width = "max-w-4xl"});
+  return material_dialog("wms-reserves", "Резерви для матеріалу", name, std::move(content), close,
+                         "max-w-4xl");
 }
 
 // ---------------------------------------------------------------- reservations tab

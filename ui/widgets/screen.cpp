@@ -70,6 +70,17 @@ ui::Node error_box(const std::string& text) {
       .text(text);
 }
 
+ui::Node order_card_text(std::string text, std::string_view height) {
+  return ui::el("pre")
+      .attr("tabindex", "0")
+      .attr("aria-label", "Картка замовлення")
+      .cls(
+          "overflow-auto p-4 rounded-xl bg-slate-900 text-slate-100 font-mono text-xs "
+          "whitespace-pre focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500")
+      .cls(height)
+      .text(std::move(text));
+}
+
 ui::Node boxed(ui::Node table) {
   return ui::el("div")
       .cls(

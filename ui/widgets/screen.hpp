@@ -40,6 +40,10 @@ ui::Node refresh_button(bool loading, ui::Callback<> pressed, std::string text =
 // The red box of a failed request; nothing when the text is empty.
 ui::Node error_box(const std::string& text);
 
+// An order's card text (orderDetailsText) as the plant reads it: monospace,
+// lines kept, in a scroll box that the keyboard can reach and scroll.
+ui::Node order_card_text(std::string text, std::string_view height = "max-h-[60vh]");
+
 // A table in the rounded box of a list.
 ui::Node boxed(ui::Node table);
 

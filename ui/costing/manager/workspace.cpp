@@ -1367,6 +1367,7 @@ class Manager final : public ui::Component {
                        .cls("text-sm text-slate-500 dark:text-slate-400")
                        .text("Замовлення №" + last.number))
             .child(el("pre")
+                       .attr("tabindex", "0")
                        .attr("aria-label", "Текст картки")
                        .cls("whitespace-pre-wrap font-mono text-xs bg-slate-50 dark:bg-slate-800 "
                             "p-4 rounded-xl max-h-[60vh] overflow-auto")

@@ -3,15 +3,17 @@
 // header's currency and switching a tab take to the painted frame, and how
 // busy the page is while idle.
 //
-//   node bench/directories.bench.mjs        (after ./tevaro build)
+//   node bench/directories.bench.mjs [--unthrottled] [--trace FILE]   (after ./tevaro build)
 //
+// The options are those of bench/browser.mjs.
 // Alone it starts its own plant server (a fresh demo database plus the
 // clients, seeded in one transaction). Under `./tevaro bench` it uses the
 // plant in TEVARO_BENCH_ORIGIN (user TEVARO_BENCH_USER, password
 // TEVARO_BENCH_PASSWORD). It prints one JSON line per figure
 // ({"name", "value", "unit", "note"}) and a readable table.
 import { execFileSync } from "node:child_process";
-import { launchBrowser, notBuilt, startServer } from "../e2e/harness.mjs";
+import { notBuilt, startServer } from "../e2e/harness.mjs";
+import { benchBrowser, framesNote, maybeTrace, stats } from "./browser.mjs";
 
 const CLIENTS = Number(process.env.TEVARO_BENCH_CLIENTS || 10000);
 const GIVEN_ORIGIN = process.env.TEVARO_BENCH_ORIGIN || "";
@@ -27,11 +29,7 @@ if (missing) {
   process.exit(2);
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
+const median = (values) => stats(values).median;
 
 function seedClients(dbPath, count) {
   // One transaction through the sqlite3 shell while the server runs (WAL).
@@ -83,7 +81,7 @@ async function main() {
   const server = GIVEN_ORIGIN
     ? { origin: GIVEN_ORIGIN, stop: async () => {} }
     : await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, ...(web ? { web } : {}) });
-  const browser = await launchBrowser();
+  const browser = await benchBrowser();
   const results = {};
   try {
     if (!GIVEN_ORIGIN) seedClients(server.dbPath, CLIENTS);
@@ -102,11 +100,14 @@ async function main() {
     await listed();
     results.rowsInDom = await page.locator("tbody tr").count();
 
+    const stopTrace = await maybeTrace(browser, page);
     const keys = [];
     const needles = ["Т", "ТО", "ТОВ", "1", "12", "123", "о", ""];
     for (let i = 0; i < ROUNDS; ++i) keys.push(await timed(page, typeInSearch, needles[i % needles.length]));
     await timed(page, typeInSearch, "");
+    await stopTrace();
     results.keystrokeMedianMs = median(keys);
+    results.keystrokeP90Ms = stats(keys).p90;
     console.error(`keystroke: ${keys.map((k) => k.toFixed(1)).join(" ")}`);
 
     const dialogs = [];
@@ -159,11 +160,12 @@ async function main() {
   }
   const line = (name, value, unit) => {
     console.log(`${name.padEnd(32)} ${value === null ? "n/a" : value.toFixed(2)} ${unit}`);
-    const note = GIVEN_ORIGIN ? "the benchmark plant" : `${CLIENTS} clients seeded`;
+    const note = `${GIVEN_ORIGIN ? "the benchmark plant" : `${CLIENTS} clients seeded`}, ${framesNote()}`;
     console.log(JSON.stringify({ name: `directories: ${name}`, value: value === null ? null : Math.round(value * 100) / 100, unit, note }));
   };
   line("rows in the DOM", results.rowsInDom, "");
   line("keystroke (median)", results.keystrokeMedianMs, "ms");
+  line("keystroke (p90)", results.keystrokeP90Ms, "ms");
   line("open dialog (median)", results.openDialogMedianMs, "ms");
   line("switch currency (median)", results.switchCurrencyMedianMs, "ms");
   line("switch tab (median)", results.switchTabMedianMs, "ms");

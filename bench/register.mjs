@@ -13,21 +13,21 @@
 // its 60 Hz clock: "to the second frame" then measures the work (handler,
 // draw, style, layout, paint) rather than the wait for two display frames,
 // which alone is 33 ms when the act falls at a frame's start.
+// --trace FILE writes a Chromium trace of the keystrokes (bench/browser.mjs).
 // A benchmark, not a test: it prints figures and the targets beside them.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { findChromium, launchBrowser, startServer } from "../e2e/harness.mjs";
+import { startServer } from "../e2e/harness.mjs";
+import { benchBrowser, framesNote, maybeTrace, stats } from "./browser.mjs";
 
 const PASSWORD = "register-bench-password";
 const argOrders = process.argv.indexOf("--orders");
 const ORDERS = argOrders > 0 ? Number(process.argv[argOrders + 1]) : 10000;
 const argDb = process.argv.indexOf("--db");
 const KEPT_DB = argDb > 0 ? path.resolve(process.argv[argDb + 1]) : "";
-const UNTHROTTLED = process.argv.includes("--unthrottled");
 const KEYSTROKES = 50;
 
 // ---------------------------------------------------------------- seeding
@@ -175,24 +175,10 @@ async function seed(origin) {
 
 // ---------------------------------------------------------------- measuring
 
-const stats = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.ceil(q * s.length) - 1)];
-  return { median: at(0.5), p90: at(0.9), max: s[s.length - 1] };
-};
 const ms = (v) => `${v.toFixed(1)} ms`;
 
-function unthrottledBrowser() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--disable-frame-rate-limit", "--disable-gpu-vsync"],
-  });
-}
-
 async function measure(origin, total) {
-  const browser = await (UNTHROTTLED ? unthrottledBrowser() : launchBrowser());
+  const browser = await benchBrowser();
   const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
   const page = await context.newPage();
   page.on("dialog", (d) => d.accept());
@@ -231,6 +217,7 @@ async function measure(origin, total) {
   const back = (n) => { for (let i = 0; i < n; i++) values.push((text = [...text].slice(0, -1).join(""))); };
   type("кефір"); back(5); type("олена"); back(5); type("молок"); back(5); type("№12"); back(3);
   type("йогурт полуниця");
+  const stopTrace = await maybeTrace(browser, page);
   const keystrokes = await page.evaluate(async (values) => {
     const input = document.querySelector('input[placeholder="Пошук номеру, клієнта, замовлення..."]');
     input.focus();
@@ -256,6 +243,11 @@ async function measure(origin, total) {
     await window.__twoFrames();
     return { times, handler, draw, rows };
   }, values.slice(0, KEYSTROKES));
+  await stopTrace();
+  // The slow ones, to read beside a trace.
+  const slow = keystrokes.times.map((t, i) => ({ t, i })).sort((a, b) => b.t - a.t).slice(0, 5);
+  console.error("slowest keystrokes: " + slow.map(({ t, i }) =>
+    `#${i} "${values[i]}" ${t.toFixed(1)} ms (handler ${keystrokes.handler[i].toFixed(1)}, draw ${keystrokes.draw[i].toFixed(1)})`).join("; "));
 
   const filter = await page.evaluate(async () => {
     const times = [];
@@ -302,7 +294,7 @@ async function measure(origin, total) {
   const k = stats(keystrokes.times);
   const f = stats(filter);
   const d = stats(details);
-  console.log(`orders in the register: ${total}${UNTHROTTLED ? " (frames unthrottled)" : " (60 Hz frames)"}`);
+  console.log(`orders in the register: ${total} (${framesNote()})`);
   const h = stats(keystrokes.handler);
   const dr = stats(keystrokes.draw);
   console.log(`load → rows shown:            ${ms(load.total)}   (target ≤ 1500 ms); of it the server's answer ${ms(load.answer)}, ${(load.bytes / 1e6).toFixed(1)} MB`);

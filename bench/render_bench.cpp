@@ -10,6 +10,7 @@
 #include "ui/core/testing/harness.hpp"
 #include "ui/core/testing/test_dom.hpp"
 #include "ui/directories/workspace.hpp"
+#include "ui/orders/register.hpp"
 
 namespace {
 
@@ -151,6 +152,44 @@ void BM_DirectoriesOpenDialog10k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectoriesOpenDialog10k)->Unit(benchmark::kMillisecond);
+
+// The orders register with 10 000 orders on the test DOM: a search letter
+// that changes every row of the window, from the input event to the patched
+// DOM, and what the patch did to the window's rows.
+void BM_RegisterKeystroke10k(benchmark::State& state) {
+  ui::testing::Harness h;
+  frame::Server server{h.http, std::string("http://plant")};
+  std::string list = "[";
+  for (int i = 1; i <= 10000; ++i) {
+    ui::Json o = {{"id", i},
+                  {"orderNumber", "N-" + std::to_string(i)},
+                  {"orderStatus", i % 3 ? "Виконаний" : "Новий"},
+                  {"clientName", (i % 7 ? "ТОВ Клієнт " : "ПП Омега ") + std::to_string(i % 300)},
+                  {"orderName", "Етикетка " + std::to_string(i)},
+                  {"quantity", 1000 * (i % 50 + 1)},
+                  {"finalPrice", 1234.5 + i},
+                  {"runType", "Новий"},
+                  {"orderDate", "2026-12-01T09:30:00"}};
+    if (i > 1) list += ",";
+    list += o.dump();
+  }
+  list += "]";
+  h.http.answer("GET", "/api/CalculatedOrders", 200, list);
+  h.mount<orders::Register>(h.ports, server);
+  auto search = h.find_placeholder("Пошук номеру, клієнта, замовлення...");
+  auto s0 = h.app().renderer().stats();
+  for (auto _ : state) {
+    h.type(search, "омега");
+    state.PauseTiming();
+    h.type(search, "");
+    state.ResumeTiming();
+  }
+  auto s1 = h.app().renderer().stats();
+  double rounds = 2.0 * static_cast<double>(state.iterations());
+  state.counters["created/key"] = static_cast<double>(s1.created - s0.created) / rounds;
+  state.counters["reused/key"] = static_cast<double>(s1.reused - s0.reused) / rounds;
+}
+BENCHMARK(BM_RegisterKeystroke10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

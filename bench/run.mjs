@@ -12,6 +12,7 @@
 import { execFile, spawn, spawnSync } from "node:child_process";
 import { promisify } from "node:util";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -213,6 +214,23 @@ async function standInLoad(list, work, one, post, ours) {
 
 // ---------------------------------------------------------------- the orders list
 
+// One GET on a connection of its own, its body read as it comes (not
+// decoded): the server's answer and the transfer, as wrk measures them.
+function rawGet(url, headers) {
+  return new Promise((resolve, reject) => {
+    const t0 = performance.now();
+    http
+      .get(url, { headers, agent: false }, (res) => {
+        let bytes = 0;
+        res.on("data", (chunk) => (bytes += chunk.length));
+        res.on("end", () =>
+          res.statusCode === 200 ? resolve({ ms: performance.now() - t0, bytes }) : reject(new Error(`GET ${url}: ${res.statusCode}`)),
+        );
+      })
+      .on("error", reject);
+  });
+}
+
 // 10 000 orders as the order launch writes them (bench/register.mjs), then
 // the list's answer time: kept (nothing changed since the last answer) and
 // just after a change (made again from the stored texts).
@@ -235,8 +253,14 @@ async function ordersList(plant, cookie, clients) {
   const worker = async () => {
     while (next < ORDERS) await send("POST", "/api/CalculatedOrders", orderBody(next++, names, random));
   };
+  // Each create looks its client up by name among all of the plant's clients
+  // (the order number carries the client's code).
+  const plantClients = (await (await send("GET", "/api/Clients")).json()).length;
+  const seeding = performance.now();
   await Promise.all(Array.from({ length: 12 }, worker));
+  const seconds = (performance.now() - seeding) / 1000;
   const group = `server (${BACKEND}), ${ORDERS} orders`;
+  row(group, "POST create order while seeding, 12 connections", round(ORDERS / seconds, 0), "orders/s", `${round(seconds, 0)} s for ${ORDERS}, ${plantClients} clients`);
   const bytes = (await (await send("GET", "/api/CalculatedOrders")).arrayBuffer()).byteLength;
 
   const r = await wrk(`${origin}/api/CalculatedOrders`, { cookie, connections: 1 });
@@ -246,14 +270,14 @@ async function ordersList(plant, cookie, clients) {
 
   for (const [name, accept] of [["after a change", "identity"], ["after a change, compression accepted", "gzip, br"]]) {
     const times = [];
+    let wire = 0;
     for (let i = 0; i < 9; i++) {
       await send("POST", "/api/CalculatedOrders", orderBody(ORDERS + i, names, random));
-      const t0 = performance.now();
-      const answer = await fetch(`${origin}/api/CalculatedOrders`, { headers: { Cookie: cookie, "Accept-Encoding": accept } });
-      await answer.arrayBuffer();
-      times.push(performance.now() - t0);
+      const answer = await rawGet(`${origin}/api/CalculatedOrders`, { Cookie: cookie, "Accept-Encoding": accept });
+      times.push(answer.ms);
+      wire = answer.bytes;
     }
-    row(group, `GET the list, ${name}: median / p90`, `${round(median(times), 1)} / ${round(percentile(times, 90), 1)}`, "ms", "9 runs");
+    row(group, `GET the list, ${name}: median / p90`, `${round(median(times), 1)} / ${round(percentile(times, 90), 1)}`, "ms", `9 runs, ${round(wire / 1e6)} MB on the wire`);
   }
 }
 

@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { ROOT, notBuilt, openAs, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { ROOT, notBuilt, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "analytics-e2e-password";
 const SHOTS = path.join(ROOT, "build", "screenshots");
@@ -14,27 +14,14 @@ const uk = (v, min = 0, max = 3) =>
   v.toLocaleString("uk-UA", { minimumFractionDigits: min, maximumFractionDigits: max }).replace(/\s/g, "\u00a0");
 
 describe("analytics and the dashboard", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let session;
+  const plant = usePlant({ password: PASSWORD, user: "finance", tab: "analytics", title: "Аналітика виробництва" });
   let page;
 
-  const api = async (url) => {
-    const res = await page.request.fetch(`${server.origin}${url}`);
-    assert.ok(res.ok(), `GET ${url}: ${res.status()} ${await res.text()}`);
-    return res.json();
-  };
+  const api = (url) => plant.session.api("GET", url);
 
   before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    session = await openAs(server, { user: "finance", password: PASSWORD, tab: "analytics", title: "Аналітика виробництва" });
-    page = session.page;
+    ({ page } = plant);
     fs.mkdirSync(SHOTS, { recursive: true });
-  });
-
-  after(async () => {
-    await session?.context.close();
-    await session?.browser.close();
-    await server?.stop();
   });
 
   it("shows the month's figures and one run's cost analysis", async () => {

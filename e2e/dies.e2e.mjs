@@ -6,9 +6,9 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
+import { before, describe, it } from "node:test";
 import { PDFDocument, StandardFonts } from "pdf-lib";
-import { launchBrowser, notBuilt, ROOT, startServer } from "./harness.mjs";
+import { notBuilt, ROOT, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "dies-e2e-password";
 const OUT = path.join(ROOT, "build", "e2e-dies");
@@ -23,31 +23,14 @@ async function drawingPdf() {
 }
 
 describe("die registry", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
-  let context;
+  const plant = usePlant({ password: PASSWORD, user: "manager", tab: "directories", contextOptions: { acceptDownloads: true } });
   let page;
 
   before(async () => {
+    ({ page } = plant);
     fs.mkdirSync(OUT, { recursive: true });
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, acceptDownloads: true });
-    page = await context.newPage();
-    page.on("dialog", (dialog) => dialog.accept());
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("manager");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-tab="directories"]').click();
     await page.getByRole("tab", { name: "Ножі / Штампи", exact: true }).click();
     await page.locator("tbody tr").first().waitFor({ timeout: 15000 });
-  });
-
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
   });
 
   const dialog = () => page.locator('[role="dialog"]');

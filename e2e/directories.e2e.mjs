@@ -1,35 +1,17 @@
 // The directories against the real plant server: a client created, edited,
 // found by search and deleted; the materials tab with its groups open.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, pollPage, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { notBuilt, pollPage, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "directories-e2e-password";
 
 describe("directories", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
+  const plant = usePlant({ password: PASSWORD, user: "manager", tab: "directories", title: "Довідники та бази даних" });
   let page;
-  let context;
 
-  before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("dialog", (dialog) => dialog.accept());
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("manager");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-tab="directories"]').click();
-    await page.locator("header h1").filter({ hasText: "Довідники та бази даних" }).waitFor({ timeout: 15000 });
-  });
-
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
+  before(() => {
+    ({ page } = plant);
   });
 
   const dialog = () => page.locator('[role="dialog"]');
@@ -114,13 +96,16 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
   it("keeps the action column in view at 1280 x 720 in every tab", async () => {
     await page.setViewportSize({ width: 1280, height: 720 });
     for (const tab of ["Клієнти", "Ножі / Штампи", "Матеріали", "Анілокси", "Співробітники", "Параметри верстатів"]) {
+      // The last tab's table stays until the new one is drawn: wait for
+      // other column heads than it had.
+      const last = await page.evaluate(() => document.querySelector("thead")?.textContent ?? "");
       await page.getByRole("tab", { name: tab, exact: true }).click();
-      const head = page.locator('th[data-part="actions"]');
-      await head.waitFor({ timeout: 15000 });
+      await pollPage(page, (was) => {
+        const now = document.querySelector("thead")?.textContent;
+        return now && now !== was && document.querySelector('th[data-part="actions"]');
+      }, { arg: last, timeout: 15000, what: `${tab}: its table` });
       // Measured, not looked at: the header of "Дії" and the first row's
       // buttons lie inside the window, whatever the table's width.
-      // Polled: for a frame after the click the last tab's table is still there.
-      await page.waitForTimeout(300);
       const box = await pollPage(page, () => {
         const th = document.querySelector('th[data-part="actions"]')?.getBoundingClientRect();
         const td = document.querySelector('td[data-part="actions"]')?.getBoundingClientRect();

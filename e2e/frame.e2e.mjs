@@ -2,40 +2,29 @@
 // factor, the stored session across a reload, the header's rates, clock and
 // history, both themes, logout.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { logIn, logOut, notBuilt, openTab, usePlant } from "./harness.mjs";
 
 const PASSWORD = "frame-e2e-password";
 
 describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const plant = usePlant({ password: PASSWORD });
 
   it("logs in with the second factor, survives a reload, shows rates and history, logs out", async () => {
-    const context = await browser.newContext({ viewport: { width: 1600, height: 900 } });
+    const context = await plant.browser.newContext({ viewport: { width: 1600, height: 900 } });
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(`${server.origin}/tevaro-web/`);
+    await page.goto(`${plant.server.origin}/tevaro-web/`);
 
     await page.getByText("Вхід в систему").waitFor({ timeout: 15000 });
     await page.getByPlaceholder("Ім'я...").fill("admin");
     await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    const since = server.mark();
+    const since = plant.server.mark();
     await page.getByRole("button", { name: "Увійти" }).click();
 
     await page.getByText("Підтвердження 2FA").waitFor();
-    const [, code] = await server.waitForLine(/2FA code for admin: (\d{6})/, { since });
+    const [, code] = await plant.server.waitForLine(/2FA code for admin: (\d{6})/, { since });
     await page.getByPlaceholder("000000").fill(code);
     await page.getByRole("button", { name: "Підтвердити вхід" }).click();
 
@@ -54,8 +43,7 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
     await page.waitForFunction((t) => document.querySelector('[data-part="clock"]')?.textContent !== t, before);
 
     // A workspace tab changes the title.
-    await page.locator('[data-tab="orders"]').click();
-    await title.filter({ hasText: "Керування замовленнями" }).waitFor();
+    await openTab(page, "orders", "Керування замовленнями");
 
     await page.screenshot({ path: "/tmp/frame-dark.png" });
 
@@ -80,7 +68,7 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
     await page.getByText("Secure (JWT)").waitFor();
     await page.screenshot({ path: "/tmp/frame-light.png" });
 
-    await page.getByTitle("Вийти з системи").click();
+    await logOut(page);
     await page.getByText("Вхід в систему").waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("tevaro_authenticated")), null);
     assert.equal(await page.evaluate(() => localStorage.getItem("tevaro_theme")), "light");
@@ -94,9 +82,9 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
   });
 
   it("keeps the clock, the user's name and role in a 1280 x 720 window with the longest title", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const context = await plant.browser.newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
-    await page.goto(`${server.origin}/tevaro-web/`);
+    await page.goto(`${plant.server.origin}/tevaro-web/`);
     await page.getByText("Вхід в систему").waitFor({ timeout: 15000 });
 
     // The cursor starts in the user name; an empty form is refused in Ukrainian.
@@ -110,14 +98,10 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
     });
     assert.ok(faces.includes("Manrope") && faces.includes("Outfit"), faces.join(", "));
 
-    await page.getByPlaceholder("Ім'я...").fill("manager");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-part="avatar"]').waitFor();
+    await logIn(page, { user: "manager", password: PASSWORD });
     // The longest title there is: the production tab's main panel.
-    await page.locator('[data-tab="production"]').click();
     const title = "Виробництво (Головна панель)";
-    await page.locator("header h1").filter({ hasText: title }).waitFor();
+    await openTab(page, "production", title);
 
     const measure = () =>
       page.evaluate(() => {
@@ -138,8 +122,15 @@ describe("application frame", { skip: notBuilt("server", "web UI") }, () => {
 
     for (const sidebar of ["open", "collapsed"]) {
       if (sidebar === "collapsed") {
+        // The frame's margin moves in a transition: measure once it has ended.
+        const moved = page.evaluate(
+          () =>
+            new Promise((resolve) =>
+              document.addEventListener("transitionend", (e) => e.propertyName === "margin-left" && resolve()),
+            ),
+        );
         await page.getByTitle("Згорнути меню").click();
-        await page.waitForTimeout(400); // the margin's transition
+        await moved;
       }
       await page.screenshot({ path: `/tmp/header-1280-${sidebar}.png` });
       const m = await measure();

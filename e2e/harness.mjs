@@ -1,10 +1,12 @@
 // End-to-end harness: the real plant server on a free loopback port with a
 // fresh database, and Debian's Chromium driven through playwright-core.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -210,19 +212,137 @@ export async function pollPage(page, fn, { arg, timeout = 10000, interval = 100,
   }
 }
 
-// A browser page logged in as `user` on `server` with the demo password the
-// server was started with, on the tab `tab` (its header title waited for).
-// Returns { browser, context, page }; dialogs are accepted.
-export async function openAs(server, { user, password, tab, title, viewport = { width: 1600, height: 1000 } }) {
-  const browser = await launchBrowser();
-  const context = await browser.newContext({ viewport });
-  const page = await context.newPage();
-  page.on("dialog", (dialog) => dialog.accept());
-  await page.goto(`${server.origin}/tevaro-web/`);
-  await page.getByPlaceholder("Ім'я...").fill(user);
+// Logs `user` in through the login form of `page` (already on the login
+// screen or about to show it) and waits for the frame around the workspace.
+export async function logIn(page, { user, password, timeout = 15000 }) {
+  await page.getByPlaceholder("Ім'я...").fill(user, { timeout });
   await page.getByPlaceholder("••••••••").fill(password);
   await page.getByRole("button", { name: "Увійти" }).click();
-  await page.locator(`[data-tab="${tab}"]`).click();
-  if (title) await page.locator("header h1").filter({ hasText: title }).waitFor({ timeout: 15000 });
-  return { browser, context, page };
+  await page.locator('[data-part="avatar"]').waitFor({ timeout });
+}
+
+// Opens the sidebar tab `tab` (its data-tab); with `title`, waits for the
+// header to show it (workspaces set their own titles, so it is not derived).
+export async function openTab(page, tab, title, { timeout = 15000 } = {}) {
+  await page.locator(`[data-tab="${tab}"]`).click({ timeout });
+  if (title) await page.locator("header h1").filter({ hasText: title }).waitFor({ timeout });
+}
+
+// Logs out through the header and waits for the login form.
+export async function logOut(page) {
+  await page.getByTitle("Вийти з системи").click();
+  await page.getByPlaceholder("Ім'я...").waitFor();
+}
+
+/**
+ * A fresh browser context on `browser` (one is launched, and closed with the
+ * session, when none is given), logged in as `user` and on the tab `tab`
+ * (header `title` waited for when given).
+ * Alerts and confirms are accepted and their texts pushed to `messages`;
+ * prompts take the next of `answers`, else `prompt` (a text), else their
+ * default. Pass your own `messages` / `answers` arrays to share them across
+ * sessions; `setup(page)` runs before the page loads (for more listeners).
+ * Returns { browser, context, page, messages, answers, message(match, { since }),
+ * api(method, url, data, headers), close() }.
+ */
+export async function openAs(server, options) {
+  const {
+    user,
+    password,
+    tab,
+    title,
+    viewport = { width: 1600, height: 1000 },
+    contextOptions = {},
+    messages = [],
+    answers = [],
+    prompt,
+    setup,
+  } = options;
+  const owned = !options.browser;
+  const browser = options.browser ?? (await launchBrowser());
+  const context = await browser.newContext({ viewport, ...contextOptions });
+  const page = await context.newPage();
+  const waiters = new Set();
+  page.on("dialog", async (dialog) => {
+    messages.push(dialog.message());
+    for (const check of waiters) check();
+    if (dialog.type() === "prompt") await dialog.accept(answers.shift() ?? prompt ?? dialog.defaultValue());
+    else await dialog.accept();
+  });
+
+  // The last message matching `match` (a RegExp, or a text to equal) among
+  // those from index `since` on, waited for up to `timeout` ms.
+  const message = (match, { since = 0, timeout = 10000 } = {}) =>
+    new Promise((resolve, reject) => {
+      let timer;
+      const check = () => {
+        const found = messages.slice(since).filter((m) => (typeof match === "string" ? m === match : match.test(m)));
+        if (!found.length) return;
+        waiters.delete(check);
+        clearTimeout(timer);
+        resolve(found.at(-1));
+      };
+      timer = setTimeout(() => {
+        waiters.delete(check);
+        reject(new Error(`no message matched ${match} within ${timeout} ms; seen: ${JSON.stringify(messages)}`));
+      }, timeout);
+      waiters.add(check);
+      check();
+    });
+
+  // A request of this user's session: asserts a 2xx answer, gives its JSON (null when empty).
+  const api = async (method, url, data, headers = {}) => {
+    const res = await page.request.fetch(`${server.origin}${url}`, { method, data, headers });
+    const text = await res.text();
+    assert.ok(res.ok(), `${method} ${url}: ${res.status()} ${text}`);
+    return text ? JSON.parse(text) : null;
+  };
+
+  let closed = false;
+  const close = async () => {
+    if (closed) return;
+    closed = true;
+    await context.close();
+    if (owned) await browser.close();
+  };
+
+  if (setup) await setup(page);
+  await page.goto(`${server.origin}/tevaro-web/`);
+  await logIn(page, { user, password });
+  if (tab) await openTab(page, tab, title);
+  return { browser, context, page, messages, answers, message, api, close };
+}
+
+/**
+ * Inside a describe: a fresh demo plant and a browser for the suite. The
+ * server starts with `server` (startServer's options) and `password` as the
+ * demo users' password; with a `user`, a first session is opened with the
+ * other options (those of openAs). `open(options)` opens more sessions on the
+ * same browser with the same password; every one is closed after the suite.
+ * The fields fill in when the suite's `before` runs:
+ * { server, browser, session, page, open(options) }.
+ */
+export function usePlant({ password, server: serverOptions = {}, ...first } = {}) {
+  const sessions = [];
+  const plant = { server: null, browser: null, session: null, page: null, open };
+  async function open(options) {
+    const session = await openAs(plant.server, { browser: plant.browser, password, ...options });
+    sessions.push(session);
+    return session;
+  }
+  before(async () => {
+    const env = { ...(password ? { TEVARO_DEMO_PASSWORD: password } : {}), ...serverOptions.env };
+    plant.server = await startServer({ ...serverOptions, env });
+    plant.browser = await launchBrowser();
+    if (first.user) {
+      plant.session = await open(first);
+      plant.page = plant.session.page;
+    }
+  });
+  after(async () => {
+    for (const session of sessions) await session.close();
+    await plant.browser?.close();
+    await plant.server?.stop();
+  });
+  return plant;
 }

@@ -1,13 +1,14 @@
 // The desktop host under Xvfb: the real window and web view, the command
 // bridge and its origin check, against the real plant server.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { DIST, HOST_BIN, SERVER_BIN, notBuilt, startServer } from "./harness.mjs";
+import { documentsDir, hostPlant, noDisplay, runHost } from "./host-window.mjs";
 
 const FILE_NAME = "Тест e2e.pdf";
 
@@ -50,10 +51,6 @@ const linkPage = (foreignUrl) => `<!doctype html><meta charset="utf-8"><title>st
 <script>addEventListener("load", () => { document.getElementById("out").click();
   setTimeout(() => { document.title = "still-here"; }, 1500); });</script>`;
 
-function noDisplay() {
-  return process.env.DISPLAY ? false : "no X display: run under xvfb-run -a";
-}
-
 function writePages(dir, pages) {
   fs.mkdirSync(dir, { recursive: true });
   for (const [name, text] of Object.entries(pages)) fs.writeFileSync(path.join(dir, name), text);
@@ -75,73 +72,6 @@ function startForeignServer(root) {
     server.listen(0, "127.0.0.2", () => resolve({ origin: `http://127.0.0.2:${server.address().port}`, server }));
   });
 }
-
-// Runs tevaro-host until its page title matches `until`; returns the titles
-// it printed (and "alert: ..." lines for alerts). The opener records its
-// arguments instead of opening anything, unless `opener` names another
-// program. `home` holds the user's folders (data, cache, runtime): a second
-// run with the same home is the same user starting the program again.
-function runHost({ server, url, home, openerLog, until, opener, script, args = [], timeout = 20000 }) {
-  if (!opener) {
-    opener = path.join(path.dirname(openerLog), "record-opener");
-    fs.writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$#" "$@" >> '${openerLog}'\n`, { mode: 0o755 });
-  }
-  const argv = ["--server", server, "--print-title", ...args];
-  if (url) argv.push("--test-url", url);
-  if (script) {
-    const file = path.join(home, "test-script.js");
-    fs.writeFileSync(file, script);
-    argv.push("--test-script", file);
-  }
-  const child = spawn(HOST_BIN, argv, {
-    env: {
-      ...process.env,
-      ...userFolders(home),
-      TEVARO_HOST_OPENER: opener,
-      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
-    },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  const titles = [];
-  let output = "";
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => {
-      child.kill("SIGKILL");
-      reject(new Error(`no title matched ${until} within ${timeout} ms; output:\n${output}`));
-    }, timeout);
-    const onData = (chunk) => {
-      output += chunk;
-      for (const line of chunk.toString().split("\n")) {
-        const m = line.match(/^title: (.*)$/) || line.match(/^(alert: .*)$/);
-        if (!m) continue;
-        titles.push(m[1]);
-        if (until.test(m[1])) {
-          clearTimeout(timer);
-          child.kill("SIGTERM");
-          child.once("exit", () => resolve(titles));
-        }
-      }
-    };
-    child.stdout.on("data", onData);
-    child.stderr.on("data", (chunk) => { output += chunk; });
-    child.on("exit", (code) => {
-      clearTimeout(timer);
-      if (!titles.some((t) => until.test(t))) reject(new Error(`tevaro-host exited (${code}); output:\n${output}`));
-    });
-  });
-}
-
-function userFolders(home) {
-  const folders = { XDG_DATA_HOME: "data", XDG_CACHE_HOME: "cache", XDG_RUNTIME_DIR: "run", XDG_CONFIG_HOME: "config" };
-  const env = {};
-  for (const [name, sub] of Object.entries(folders)) {
-    env[name] = path.join(home, sub);
-    fs.mkdirSync(env[name], { recursive: true, mode: 0o700 });
-  }
-  return env;
-}
-
-const documentsDir = (home) => path.join(home, "run", "tevaro-documents");
 
 const readLines = (file) => (fs.existsSync(file) ? fs.readFileSync(file, "utf8").split("\n").filter(Boolean) : []);
 
@@ -285,25 +215,18 @@ const watchScript = ({ credentials = null, openDocument = false } = {}) => `(() 
 
 describe("desktop host with the web UI", { skip: notBuilt("server", "host", "web UI") || noDisplay() }, () => {
   const PASSWORD = "host-e2e-password";
-  let work;
-  let plant;
-
-  before(async () => {
-    work = fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-host-ui-e2e-"));
-    plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-  });
-
-  after(async () => {
-    await plant?.stop();
-    if (work) fs.rmSync(work, { recursive: true, force: true });
-  });
+  const plant = hostPlant("tevaro-host-ui-e2e", PASSWORD);
+  const fresh = (name) => {
+    const home = path.join(plant.work, name);
+    fs.mkdirSync(home);
+    return home;
+  };
 
   const run = (home, script, extra = {}) =>
-    runHost({ server: plant.origin, home, openerLog: path.join(home, "opener.log"), script, until: /^state:/, timeout: 40000, ...extra });
+    runHost({ server: plant.origin, home, script, until: /^state:/, timeout: 40000, ...extra });
 
   it("stays logged in across a restart and shows the plain login once the server session ends", async () => {
-    const home = path.join(work, "restart");
-    fs.mkdirSync(home);
+    const home = fresh("restart");
     const first = await run(home, watchScript({ credentials: ["manager", PASSWORD] }));
     assert.equal(first.at(-1), "state:frame:manager alarm:no");
 
@@ -318,8 +241,7 @@ describe("desktop host with the web UI", { skip: notBuilt("server", "host", "web
   });
 
   it("tells the user why the desktop viewer could not open a document", async () => {
-    const home = path.join(work, "opener");
-    fs.mkdirSync(home);
+    const home = fresh("opener");
     const titles = await run(home, watchScript({ credentials: ["operator", PASSWORD], openDocument: true }), {
       opener: path.join(home, "no-such-viewer"),
       until: /^alert: /,

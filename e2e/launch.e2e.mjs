@@ -3,62 +3,57 @@
 // a fresh calculator gives the same price; a laminated order becomes the
 // lamination order and the print order.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { calculatorField, fillOrder as fillCalculator } from "./calculator.mjs";
-import { notBuilt, openAs, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { calculatorField, fillOrder as fillCalculator, launchOrder } from "./calculator.mjs";
+import { notBuilt, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "launch-e2e-password";
 
 describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
-  let context;
+  const plant = usePlant({ password: PASSWORD, user: "manager", tab: "manager", title: "Панель менеджера" });
   let page;
-  const dialogs = [];
 
+  // A fresh calculator for the launches.
   before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    ({ browser, context, page } = await openAs(server, { user: "manager", password: PASSWORD, tab: "manager" }));
-    page.on("dialog", (d) => dialogs.push(d.message()));  // the harness accepts them
-    await page.getByText("Розрахунок собівартості").waitFor({ timeout: 15000 });
+    ({ page } = plant);
     await page.getByRole("button", { name: /Створити калькуляцію з нуля/ }).click();
     await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).waitFor();
   });
 
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
-  });
-
   const field = (label) => calculatorField(page, label);
-  const lastDialog = async (pattern) => {
-    for (let i = 0; i < 50 && !dialogs.some((d) => pattern.test(d)); i++) await page.waitForTimeout(100);
-    const found = dialogs.filter((d) => pattern.test(d));
-    assert.ok(found.length, `a dialog matching ${pattern}; seen: ${dialogs.join(" | ")}`);
-    return found.at(-1);
-  };
-  const api = async (path) => {
-    const res = await page.request.get(`${server.origin}${path}`);
-    assert.equal(res.status(), 200, await res.text());
-    return res.json();
-  };
+  const lastDialog = (pattern) => plant.session.message(pattern);
+  const api = (path) => plant.session.api("GET", path);
   const price = async () => (await field("Картка замовлення").inputValue()).match(/ЦІНА ДЛЯ КЛІЄНТА: ([\d\u00a0]+) грн/)?.[1];
 
   const fillOrder = (name, options) => fillCalculator(page, name, options);
 
   it("launches an order, shows its number and its card", async () => {
     await fillOrder("Запуск e2e");
-    await page.getByRole("button", { name: "ЗАПУСТИТИ В РОБОТУ" }).click();
-    await lastDialog(/Замовлення запущено у виробництво!/);
-    const strip = page.getByText(/Запущено в роботу: наряд №/);
-    await strip.waitFor();
-    const number = (await strip.textContent()).match(/№(\S+)/)[1];
+    const number = await launchOrder(plant.session);
     await page.getByRole("button", { name: "Картка замовлення" }).click();
     const dialog = page.locator('[role="dialog"]');
     await dialog.getByText("Картка розрахунку: Запуск e2e").waitFor();
     assert.match(await dialog.textContent(), /🏆 ЦІНА ДЛЯ КЛІЄНТА:/);
     await page.screenshot({ path: "/tmp/launch-card.png" });
+    // "Друкувати": a window holding only the card, and the print dialog on it.
+    await page.evaluate(() => {
+      const open = window.open.bind(window);
+      window.open = (...args) => {
+        const w = open(...args);
+        if (w) {
+          w.print = () => { window.__printedCard = w.document.querySelector("pre")?.textContent ?? ""; };
+          w.close = () => {};
+        }
+        return w;
+      };
+    });
+    const popup = page.waitForEvent("popup");
+    await dialog.getByRole("button", { name: "Друкувати" }).click();
+    const win = await popup;
+    await page.waitForFunction(() => window.__printedCard !== undefined, null, { timeout: 10000 });
+    assert.equal(await win.title(), `Наряд №${number}`);
+    assert.match(await page.evaluate(() => window.__printedCard), /🏆 ЦІНА ДЛЯ КЛІЄНТА:/);
+    await win.close();
     await dialog.getByRole("button", { name: "Закрити", exact: true }).last().click();
 
     const orders = await api("/api/CalculatedOrders");

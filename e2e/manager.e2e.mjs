@@ -3,29 +3,16 @@
 // light and dark go to /tmp; the time from a typed margin to the painted new
 // figures is printed (a measurement, not a check).
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { calculatorField, openModule as openCalculatorModule } from "./calculator.mjs";
-import { notBuilt, openAs, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { calculatorField, choices, openModule as openCalculatorModule } from "./calculator.mjs";
+import { notBuilt, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "manager-e2e-password";
 
 describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
-  let context;
+  const plant = usePlant({ password: PASSWORD, user: "manager", tab: "manager", title: "Панель менеджера" });
   let page;
-
-  before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    ({ browser, context, page } = await openAs(server, { user: "manager", password: PASSWORD, tab: "manager" }));
-    await page.getByText("Розрахунок собівартості").waitFor({ timeout: 15000 });
-  });
-
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
-  });
+  before(() => ({ page } = plant));
 
   const field = (label) => calculatorField(page, label);
   const openModule = (title) => openCalculatorModule(page, title);
@@ -35,19 +22,19 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
     await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).waitFor();
 
     await openModule("Загальна інформація");
-    const clients = await field("Клієнт").locator("option").allTextContents();
+    const clients = await choices(page, "Клієнт");
     assert.ok(clients.length > 1, "the demo clients are offered");
     await field("Клієнт").selectOption({ index: 1 });
     await field("Назва замовлення").fill("Етикетка e2e");
 
     await openModule("Матеріал та Друк");
-    const materials = await field("Основна самоклейка").locator("option").allTextContents();
+    const materials = await choices(page, "Основна самоклейка");
     assert.ok(materials.length > 1, "the demo self-adhesives are offered");
     assert.ok(!materials.some((t) => /\/\s*\d/.test(t)), "width variants stay out of the list");
     await field("Основна самоклейка").selectOption({ index: 1 });
     await field("Тираж (шт)").fill("15000");
     await field("Фарб").fill("2");
-    const films = await field("Ламінація BOPP").locator("option").allTextContents();
+    const films = await choices(page, "Ламінація BOPP");
     assert.ok(films.some((t) => t.includes("BOPP")), "the demo BOPP films are offered");
     await field("Ламінація BOPP").selectOption({ index: 1 });
 
@@ -111,10 +98,18 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
     // back (the start page), let the lists arrive, then time the calculator's
     // first frame.
     await page.locator('[data-tab="directories"]').click();
+    const pending = new Set();
+    const started = (r) => pending.add(r);
+    const ended = (r) => pending.delete(r);
+    page.on("request", started);
+    page.on("requestfinished", ended);
+    page.on("requestfailed", ended);
     await page.locator('[data-tab="manager"]').click();
     const start = page.getByRole("button", { name: /Створити калькуляцію з нуля/ });
     await start.waitFor();
-    await page.waitForTimeout(1500);
+    for (const deadline = Date.now() + 15000; pending.size && Date.now() < deadline; ) await page.waitForTimeout(50);
+    assert.equal(pending.size, 0, "the workspace's lists arrived");
+    page.off("request", started).off("requestfinished", ended).off("requestfailed", ended);
     const render = await page.evaluate(async () => {
       const button = [...document.querySelectorAll("button")].find((b) =>
         b.textContent.includes("Створити калькуляцію з нуля"));

@@ -2,61 +2,35 @@
 // uploads a mockup and a production file, edits the stations, saves and
 // approves; the web portal opens with its token and lists the file.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { notBuilt, usePlant } from "./harness.mjs";
+import { PIXEL_PNG as png, attachMockup, uploadLabelFile } from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "prepress-e2e-password";
 const SECRET = "prepress-e2e-portal-secret";
 
 describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
+  const plant = usePlant({ password: PASSWORD, server: { env: { TEVARO_PORTAL_SECRET: SECRET } }, user: "prepress", prompt: SECRET });
   let context;
   let page;
-  const dialogs = [];
 
-  before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_PORTAL_SECRET: SECRET } });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("dialog", (d) => {
-      dialogs.push(d.message());
-      d.type() === "prompt" ? d.accept(SECRET) : d.accept();
-    });
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("prepress");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-tab="prepress"]').waitFor({ timeout: 15000 });
+  before(() => {
+    ({ context, page } = plant.session);
   });
 
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
-  });
-
-  const lastDialog = async (text) => {
-    for (let i = 0; i < 100 && !dialogs.includes(text); i++) await page.waitForTimeout(100);
-    assert.ok(dialogs.includes(text), `no dialog "${text}" among ${JSON.stringify(dialogs)}`);
-  };
+  const lastDialog = (text) => plant.session.message(text);
 
   it("uploads, edits stations, saves and approves; the portal lists the file", async () => {
-    const created = await page.request.post(`${server.origin}/api/CalculatedOrders`, {
-      data: {
-        clientName: "ТОВ Препрес Перевірка",
-        orderName: "Йогурт Е2Е",
-        quantity: 12000,
-        orderStatus: "Новий",
-        desiredShipDate: "2027-01-20",
-        orderDetailsText: "🏷️ ПАРАМЕТРИ ЕТИКЕТКИ\n➤ Назва: Йогурт Е2Е\n",
-        materialsJson: JSON.stringify([{ materialName: "PP білий / 0.330", linearMeters: 900 }, { materialName: "Cyan" }]),
-        colorsJson: "[]",
-      },
+    const order = await plant.session.api("POST", "/api/CalculatedOrders", {
+      clientName: "ТОВ Препрес Перевірка",
+      orderName: "Йогурт Е2Е",
+      quantity: 12000,
+      orderStatus: "Новий",
+      desiredShipDate: "2027-01-20",
+      orderDetailsText: "🏷️ ПАРАМЕТРИ ЕТИКЕТКИ\n➤ Назва: Йогурт Е2Е\n",
+      materialsJson: JSON.stringify([{ materialName: "PP білий / 0.330", linearMeters: 900 }, { materialName: "Cyan" }]),
+      colorsJson: "[]",
     });
-    assert.ok(created.ok(), await created.text());
-    const order = await created.json();
 
     await page.locator('[data-tab="prepress"]').click();
     const row = page.locator("tbody tr", { hasText: "Йогурт Е2Е" });
@@ -67,21 +41,14 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
     await editor.getByText("Препрес: Йогурт Е2Е").waitFor();
 
     // The mockup: a small PNG.
-    await editor.getByText("1. Прев'ю макету (JPG / PNG):").click();
-    await editor.getByText("Немає прев'ю макету").waitFor();
-    const png = Buffer.from(
-      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-      "base64");
-    let chooser = page.waitForEvent("filechooser");
-    await editor.getByText("Обрати файл...").click();
-    await (await chooser).setFiles({ name: "макет.png", mimeType: "image/png", buffer: png });
-    await editor.getByText("🔍 Відкрити у повний розмір").waitFor({ state: "attached" });
+    await attachMockup(page, editor);
 
     // A production file for the label address.
-    await editor.getByText("Адреси файлів замовлення:").click();
-    chooser = page.waitForEvent("filechooser");
-    await editor.getByTitle("Завантажити файл: Етикетка").click();
-    await (await chooser).setFiles({ name: "етикетка йогурт.ai", mimeType: "application/postscript", buffer: Buffer.from("%!PS label artwork") });
+    await uploadLabelFile(page, editor, {
+      name: "етикетка йогурт.ai",
+      mimeType: "application/postscript",
+      buffer: Buffer.from("%!PS label artwork"),
+    });
     await lastDialog('Файл для поля "Етикетка" успішно завантажено!');
     const address = await editor.getByLabel("2. Адреса файлу етикетки:").inputValue();
     assert.match(address, /^\/api\/Files\/[0-9a-f]{32}$/);
@@ -107,7 +74,7 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
     const link = portalRow.getByText(/етикетка йогурт\.ai/);
     await link.waitFor();
     const href = await link.getAttribute("href");
-    const download = await portal.request.get(new URL(href, server.origin).toString());
+    const download = await portal.request.get(new URL(href, plant.server.origin).toString());
     assert.equal(download.status(), 200);
     assert.equal(await download.text(), "%!PS label artwork");
     assert.match(download.headers()["content-disposition"], /^attachment;/);
@@ -120,14 +87,14 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
     await editor.waitFor({ state: "detached" });
     await page.locator("tbody tr", { hasText: "Йогурт Е2Е" }).waitFor({ state: "detached" });
 
-    const stored = await (await page.request.get(`${server.origin}/api/CalculatedOrders/${order.id}`)).json();
+    const stored = await plant.session.api("GET", `/api/CalculatedOrders/${order.id}`);
     assert.equal(stored.isPrepressApproved, true);
     assert.equal(stored.fileAddressLabel, address);
     assert.deepEqual(JSON.parse(stored.colorsJson), [
       { StationNumber: 1, InkName: "Cyan", ProtocolNumber: "M-77", CoveragePercent: 35, AniloxId: 0 },
       { StationNumber: 2, InkName: "Лак UV", ProtocolNumber: "M-77", CoveragePercent: 0, AniloxId: 0 },
     ]);
-    const mockup = await (await page.request.get(`${server.origin}/api/CalculatedOrders/${order.id}/mockup`)).json();
+    const mockup = await plant.session.api("GET", `/api/CalculatedOrders/${order.id}/mockup`);
     assert.equal(mockup.imageBase64, png.toString("base64"));
   });
 });

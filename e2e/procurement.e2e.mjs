@@ -4,22 +4,17 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { ROOT, notBuilt, openAs, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { ROOT, notBuilt, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "procurement-e2e-password";
 const SHOTS = path.join(ROOT, "build", "screenshots");
 
 describe("procurement requests, cover from stock and substitutes", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let session;
+  const plant = usePlant({ password: PASSWORD, user: "storekeeper", tab: "procurement" });
   let page;
 
-  const api = async (method, url, data) => {
-    const res = await page.request.fetch(`${server.origin}${url}`, { method, data });
-    assert.ok(res.ok(), `${method} ${url}: ${res.status()} ${await res.text()}`);
-    return res.status() === 204 ? null : res.json();
-  };
+  const api = (...args) => plant.session.api(...args);
   const material = (name, width) =>
     api("POST", "/api/Materials", { name, category: "Самоклейка", subCategory: "Е2Е", unit: "м.кв", width, currency: "UAH" });
   const receive = (id, quantity, price) =>
@@ -39,17 +34,9 @@ describe("procurement requests, cover from stock and substitutes", { skip: notBu
   const requestRow = (orderNumber) => page.locator("tbody tr", { hasText: orderNumber }).first();
 
   before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    session = await openAs(server, { user: "storekeeper", password: PASSWORD, tab: "procurement" });
-    page = session.page;
+    ({ page } = plant);
     await page.getByText("Заявки на закупівлю (Постачання)").waitFor();
     fs.mkdirSync(SHOTS, { recursive: true });
-  });
-
-  after(async () => {
-    await session?.context.close();
-    await session?.browser.close();
-    await server?.stop();
   });
 
   it("covers a short order from stock after a receipt, and books a substitute for another", async () => {

@@ -6,90 +6,45 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { ROOT, launchBrowser, notBuilt, pollPage, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { ROOT, notBuilt, pollPage, usePlant } from "./harness.mjs";
+import { openPrintCompletion, scanRoll } from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "production-e2e-password";
 const CODE = "24680";
 const SHOTS = path.join(ROOT, "build", "screenshots");
 
 describe("production planning and the shop floor", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
-  const contexts = [];
-
+  const plant = usePlant({
+    password: PASSWORD,
+    // Seeding hashes eight demo passwords; a loaded machine takes longer.
+    server: { env: { TEVARO_DEMO_WMS_CODE: CODE }, readyTimeout: 60000 },
+  });
   // A logged-in page on a tab; prompts get the answers queued in `answers`,
   // every message is kept in `messages`.
-  async function open(user, tab, viewport = { width: 1600, height: 1000 }) {
-    const context = await browser.newContext({ viewport });
-    contexts.push(context);
-    const page = await context.newPage();
-    const messages = [];
-    const answers = [];
-    page.on("dialog", async (dialog) => {
-      messages.push(dialog.message());
-      if (dialog.type() === "prompt") await dialog.accept(answers.shift() ?? dialog.defaultValue());
-      else await dialog.accept();
-    });
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill(user);
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator(`[data-tab="${tab}"]`).click();
-    return { page, messages, answers };
-  }
+  const open = (user, tab) => plant.open({ user, tab });
 
-  async function api(page, method, url, data, headers = {}) {
-    const res = await page.request.fetch(`${server.origin}${url}`, { method, data, headers });
-    assert.ok(res.ok(), `${method} ${url}: ${res.status()} ${await res.text()}`);
-    const text = await res.text();
-    return text ? JSON.parse(text) : null;
-  }
-
-  async function newOrder(page, fields) {
-    const order = await api(page, "POST", "/api/CalculatedOrders", {
+  const newOrder = (session, fields) =>
+    session.api("POST", "/api/CalculatedOrders", {
       clientName: "ТОВ Виробництво Е2Е",
       quantity: 1000,
       orderStatus: "Новий",
       colorsJson: "[]",
       ...fields,
     });
-    return order;
-  }
 
-  const setStatus = (page, id, status) =>
-    api(page, "PUT", `/api/CalculatedOrders/${id}/status?status=${encodeURIComponent(status)}`);
+  const setStatus = (session, id, status) =>
+    session.api("PUT", `/api/CalculatedOrders/${id}/status?status=${encodeURIComponent(status)}`);
 
-  async function waitForMessage(messages, pattern) {
-    for (let i = 0; i < 100; i++) {
-      if (messages.some((m) => pattern.test(m))) return;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`no dialog matched ${pattern}; saw ${JSON.stringify(messages)}`);
-  }
-
-  before(async () => {
-    server = await startServer({
-      env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE },
-      readyTimeout: 60000, // seeding hashes eight demo passwords; a loaded machine takes longer
-    });
-    browser = await launchBrowser();
-    fs.mkdirSync(SHOTS, { recursive: true });
-  });
-
-  after(async () => {
-    for (const c of contexts) await c.close();
-    await browser?.close();
-    await server?.stop();
-  });
+  before(() => fs.mkdirSync(SHOTS, { recursive: true }));
 
   it("plans two orders onto a press and the operator starts the first one", async () => {
     const head = await open("head", "head_prod");
     const { page } = head;
     const card = "➤ Висічний ніж: Z-96 / 80x50\n➤ Матеріал 1: Напівглянець / 0.33\n";
-    const a = await newOrder(page, { orderName: "Сир Е2Е", orderDetailsText: card, estimatedPrintMinutes: 90 });
-    const b = await newOrder(page, { orderName: "Мед Е2Е", orderDetailsText: card, estimatedPrintMinutes: 30 });
-    for (const o of [a, b]) await setStatus(page, o.id, "Затверджено");
+    const a = await newOrder(head, { orderName: "Сир Е2Е", orderDetailsText: card, estimatedPrintMinutes: 90 });
+    const b = await newOrder(head, { orderName: "Мед Е2Е", orderDetailsText: card, estimatedPrintMinutes: 30 });
+    for (const o of [a, b]) await setStatus(head, o.id, "Затверджено");
 
     // The board reads the orders when it opens.
     await page.locator('[data-tab="production"]').click();
@@ -112,7 +67,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     );
 
     await page.getByRole("button", { name: "🤖 Авто-Оптимізація черги" }).click();
-    await waitForMessage(head.messages, /./);
+    await head.message(/./);
     const machine = queue.locator(`[data-order-id="${a.id}"]`).getByLabel("Машина");
     await machine.selectOption("Lielhol 6k");
     await pollPage(
@@ -121,7 +76,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
       { arg: a.id, what: "the press assigned" },
     );
     await page.screenshot({ path: path.join(SHOTS, "planning-queue.png") });
-    const order = await api(page, "GET", `/api/CalculatedOrders/${a.id}`);
+    const order = await head.api("GET", `/api/CalculatedOrders/${a.id}`);
     assert.equal(order.orderStatus, "План друку");
 
     const operator = await open("operator", "production");
@@ -131,13 +86,15 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     await floor.getByText(`НАРЯД НА ДРУК: ${a.orderNumber}`).waitFor();
     await floor.getByText("Lielhol 6k").first().waitFor();
     await floor.getByRole("button", { name: "Почати роботу" }).click();
-    await waitForMessage(operator.messages, /Час початку виконання успішно зафіксовано!/);
+    await operator.message(/Час початку виконання успішно зафіксовано!/);
     const badge = floor.locator("[data-countdown]");
     await badge.waitFor();
     const first = await badge.textContent();
     assert.match(first, /^⏳ Залишилось: 01:(29|30):\d\d$/);
-    await floor.waitForTimeout(1500);
-    assert.notEqual(await badge.textContent(), first, "the countdown ticks");
+    // The countdown ticks: the badge changes within a few seconds.
+    await floor.waitForFunction((t) => document.querySelector("[data-countdown]")?.textContent !== t, first, {
+      timeout: 5000,
+    });
     await floor.screenshot({ path: path.join(SHOTS, "line-countdown.png") });
   });
 
@@ -145,7 +102,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     const wms = { "X-WMS-Auth": CODE };
     const operator = await open("operator", "production");
     const { page } = operator;
-    const rolls = await api(page, "GET", "/api/Wms/rolls", undefined, wms);
+    const rolls = await operator.api("GET", "/api/Wms/rolls", undefined, wms);
     const byMaterial = new Map();
     for (const r of rolls) {
       if (r.Status !== "На складі" || !(r.CurrentQuantity > 100) || r.MaterialUnit !== "м2") continue;
@@ -156,28 +113,22 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     const [typed, remote] = pair;
     const name = typed.MaterialName;
 
-    const job = await newOrder(page, {
+    const job = await newOrder(operator, {
       orderName: "Йогурт Е2Е",
       orderDetailsText: `➤ Матеріал 1: ${name}\n`,
       materialsJson: JSON.stringify([{ MaterialId: typed.MaterialId, MaterialName: name, CalculatedQuantity: 10 }]),
       estimatedPrintMinutes: 60,
       estimatedSlitMinutes: 30,
     });
-    await setStatus(page, job.id, "План друку");
-    await api(page, "PUT", `/api/CalculatedOrders/${job.id}/start-print`);
+    await setStatus(operator, job.id, "План друку");
+    await operator.api("PUT", `/api/CalculatedOrders/${job.id}/start-print`);
 
     await page.getByRole("button", { name: "ДРУК", exact: true }).click();
     await page.locator(`[data-job-id="${job.id}"]`).click();
-    await page.getByRole("button", { name: "Завершити" }).click();
-    const dialog = page.locator("#print-completion");
-    await dialog.getByText(`Завершення друку: Наряд ${job.orderNumber}`).waitFor();
-
-    const scan = dialog.getByPlaceholder("Зчитайте штрихкод рулону...");
-    await scan.fill(typed.Barcode);
-    await scan.press("Enter");
-    await dialog.locator(`[data-roll="${typed.Barcode}"]`).waitFor();
+    const dialog = await openPrintCompletion(page, job.orderNumber);
+    await scanRoll(dialog, typed.Barcode);
     // The phone, logged in as the same operator, sends the second roll.
-    await api(page, "POST", `/api/wms/remotescan/operator`, { barcode: remote.Barcode });
+    await operator.api("POST", `/api/wms/remotescan/operator`, { barcode: remote.Barcode });
     await dialog.locator(`[data-roll="${remote.Barcode}"]`).waitFor({ timeout: 5000 });
 
     // A little from the first roll, all of the second.
@@ -206,15 +157,15 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     fs.writeFileSync(path.join(SHOTS, "leftover-labels.pdf"), pdf);
     await page.getByRole("button", { name: "Закрити" }).click();
 
-    const printed = await api(page, "GET", `/api/CalculatedOrders/${job.id}`);
+    const printed = await operator.api("GET", `/api/CalculatedOrders/${job.id}`);
     assert.equal(printed.orderStatus, "Очікування порізки");
 
     // Slitting: planned, started on the floor, finished with one remnant roll.
-    await setStatus(page, job.id, "План порізки");
+    await setStatus(operator, job.id, "План порізки");
     await page.getByText("✂️ ПОРІЗКА", { exact: true }).click();
     await page.locator(`[data-job-id="${job.id}"]`).click();
     await page.getByRole("button", { name: "Почати роботу" }).click();
-    await waitForMessage(operator.messages, /Час початку виконання успішно зафіксовано!/);
+    await operator.message(/Час початку виконання успішно зафіксовано!/);
     await pollPage(page, () => {
       const b = [...document.querySelectorAll("button")].find((x) => x.textContent === "Завершити");
       return b && !b.disabled;
@@ -235,9 +186,9 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     assert.match(newCode, /^ROLL-[0-9A-F]{10}$/);
     await page.getByRole("button", { name: "Закрити" }).click();
 
-    const done = await api(page, "GET", `/api/CalculatedOrders/${job.id}`);
+    const done = await operator.api("GET", `/api/CalculatedOrders/${job.id}`);
     assert.equal(done.orderStatus, "Готово");
-    const after = await api(page, "GET", "/api/Wms/rolls", undefined, wms);
+    const after = await operator.api("GET", "/api/Wms/rolls", undefined, wms);
     const find = (code) => after.find((r) => r.Barcode === code);
     // The width the shop floor reads: the material's name, else the roll's own width.
     const named = /\/\s*([\d.,]+)/.exec(name);
@@ -249,7 +200,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     assert.ok(created, "the remnant is a roll of the warehouse");
     assert.equal(created.MaterialId, typed.MaterialId);
     assert.equal(created.Status, "На складі");
-    const returned = (await api(page, "GET", "/api/Materials")).find((m) => m.id === typed.MaterialId);
+    const returned = (await operator.api("GET", "/api/Materials")).find((m) => m.id === typed.MaterialId);
     const factor = (named && Number.parseFloat(named[1].replace(",", "."))) || returned.width || 1;
     assert.ok(Math.abs(created.InitialQuantity - 150 * factor) < 1e-6, "150 running metres in the stock unit");
   });

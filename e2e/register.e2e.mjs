@@ -2,17 +2,15 @@
 // server: an order found by search, opened, approved and sent to the print
 // plan; the technologist approves an order from their queue.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { notBuilt, openTab as open, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "register-e2e-password";
 
 describe("orders register and approvals", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
-  let context;
+  const plant = usePlant({ password: PASSWORD, user: "manager" });
   let page;
-  const dialogs = [];
+  let dialogs;
 
   const newOrder = (name) => ({
     clientName: "ТОВ Перевірка Реєстру",
@@ -28,42 +26,13 @@ describe("orders register and approvals", { skip: notBuilt("server", "web UI") }
     materialsJson: "[]",
     colorsJson: "[]",
   });
-  const create = async (name) => {
-    const res = await page.request.post(`${server.origin}/api/CalculatedOrders`, { data: newOrder(name) });
-    assert.ok(res.ok(), await res.text());
-    return res.json();
-  };
-  const fetchOrder = async (id) => {
-    const res = await page.request.get(`${server.origin}/api/CalculatedOrders/${id}`);
-    assert.equal(res.status(), 200);
-    return res.json();
-  };
-  const openTab = async (tab, title) => {
-    await page.locator(`[data-tab="${tab}"]`).click();
-    await page.locator("header h1").filter({ hasText: title }).waitFor({ timeout: 15000 });
-  };
+  const create = (name) => plant.session.api("POST", "/api/CalculatedOrders", newOrder(name));
+  const fetchOrder = (id) => plant.session.api("GET", `/api/CalculatedOrders/${id}`);
+  const openTab = (tab, title) => open(page, tab, title);
   const dialog = () => page.locator('[role="dialog"]');
 
-  before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
-    browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("dialog", (d) => {
-      dialogs.push(d.message());
-      d.accept();
-    });
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill("manager");
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator('[data-tab="orders"]').waitFor({ timeout: 15000 });
-  });
-
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
+  before(() => {
+    ({ page, messages: dialogs } = plant.session);
   });
 
   it("finds an order, approves it and sends it to the print plan", async () => {

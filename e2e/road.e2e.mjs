@@ -6,9 +6,18 @@
 // the shop floor, seen by the storekeeper, procurement and analytics, and
 // completed in the register.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { fillOrder } from "./calculator.mjs";
-import { launchBrowser, notBuilt, startServer } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { fillOrder, launchOrder } from "./calculator.mjs";
+import { logOut, notBuilt, openTab, usePlant } from "./harness.mjs";
+import {
+  addLocation,
+  attachMockup,
+  enterWarehouseCode,
+  openPrintCompletion,
+  placeRolls,
+  scanRoll,
+  uploadLabelFile,
+} from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "road-e2e-password";
 const NAME = "Дорога Е2Е";
@@ -16,10 +25,12 @@ const CODE = "97531"; // the warehouse access code of this plant
 const SECRET = "road-e2e-portal-secret";
 
 describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let browser;
+  const plant = usePlant({
+    password: PASSWORD,
+    server: { env: { TEVARO_DEMO_WMS_CODE: CODE, TEVARO_PORTAL_SECRET: SECRET }, readyTimeout: 60000 },
+  });
+  let session;
   let page;
-  let context;
   let order; // the launched order as the server stores it
   const dialogs = [];
   const answers = []; // queued answers to prompts
@@ -29,77 +40,39 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
   // Logs `user` in through the login form and opens `tab`; the previous user
   // logs out through the header first.
   const as = async (user, tab, title) => {
-    if (page) {
-      await page.getByTitle("Вийти з системи").click();
-      await page.getByPlaceholder("Ім'я...").waitFor();
-      await context.close();
+    if (session) {
+      await logOut(page);
+      await session.close();
     }
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("dialog", (d) => {
-      dialogs.push(d.message());
-      d.type() === "prompt" ? d.accept(answers.shift() ?? d.defaultValue()) : d.accept();
+    session = await plant.open({
+      user,
+      tab,
+      title,
+      messages: dialogs,
+      answers,
+      setup: (p) => p.on("pageerror", (e) => assert.fail(`page error as ${user}: ${e.message}`)),
     });
-    page.on("pageerror", (e) => assert.fail(`page error as ${user}: ${e.message}`));
-    await page.goto(`${server.origin}/tevaro-web/`);
-    await page.getByPlaceholder("Ім'я...").fill(user);
-    await page.getByPlaceholder("••••••••").fill(PASSWORD);
-    await page.getByRole("button", { name: "Увійти" }).click();
-    await page.locator(`[data-tab="${tab}"]`).click({ timeout: 15000 });
-    await page.locator("header h1").filter({ hasText: title }).waitFor({ timeout: 15000 });
+    page = session.page;
   };
   const dialog = () => page.locator('[role="dialog"]');
-  const lastDialog = async (pattern) => {
-    for (let i = 0; i < 100 && !dialogs.some((d) => pattern.test(d)); i++) await page.waitForTimeout(100);
-    const found = dialogs.filter((d) => pattern.test(d));
-    assert.ok(found.length, `an alert matching ${pattern}; seen: ${dialogs.join(" | ")}`);
-    return found.at(-1);
-  };
-  const api = async (method, url, data, headers = {}) => {
-    const res = await page.request.fetch(`${server.origin}${url}`, { method, data, headers });
-    assert.ok(res.ok(), `${method} ${url}: ${res.status()} ${await res.text()}`);
-    const text = await res.text();
-    return text ? JSON.parse(text) : null;
-  };
+  const lastDialog = (pattern, options) => session.message(pattern, options);
+  const api = (...args) => session.api(...args);
   const wms = { "X-WMS-Auth": CODE };
-  const stored = async () => {
-    const res = await page.request.get(`${server.origin}/api/CalculatedOrders/${order.id}`);
-    assert.equal(res.status(), 200, await res.text());
-    return res.json();
-  };
-
-  before(async () => {
-    server = await startServer({
-      env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE, TEVARO_PORTAL_SECRET: SECRET },
-      readyTimeout: 60000,
-    });
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await context?.close();
-    await browser?.close();
-    await server?.stop();
-  });
+  const stored = () => api("GET", `/api/CalculatedOrders/${order.id}`);
 
   it("the manager prices the order and launches it", async () => {
     await as("manager", "manager", "Панель менеджера");
     await page.getByRole("button", { name: /Створити калькуляцію з нуля/ }).click();
     await fillOrder(page, NAME);
-    await page.getByRole("button", { name: "ЗАПУСТИТИ В РОБОТУ" }).click();
-    await lastDialog(/Замовлення запущено у виробництво!/);
-    const strip = page.getByText(/Запущено в роботу: наряд №/);
-    await strip.waitFor();
-    const number = (await strip.textContent()).match(/№(\S+)/)[1];
-    const list = await (await page.request.get(`${server.origin}/api/CalculatedOrders`)).json();
+    const number = await launchOrder(session);
+    const list = await api("GET", "/api/CalculatedOrders");
     order = list.find((o) => o.orderNumber === number);
     assert.ok(order, `order ${number} stored`);
     assert.equal(order.orderStatus, "Новий");
   });
 
   it("the register finds it and approves it", async () => {
-    await page.locator('[data-tab="orders"]').click();
-    await page.locator("header h1").filter({ hasText: "Керування замовленнями" }).waitFor();
+    await openTab(page, "orders", "Керування замовленнями");
     await page.getByPlaceholder("Пошук номеру, клієнта, замовлення...").fill(NAME.toLowerCase());
     const row = page.locator("tbody tr", { hasText: order.orderNumber });
     await row.getByText(NAME).click();
@@ -116,19 +89,8 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     await row.getByText(NAME).dblclick({ timeout: 15000 });
     const editor = dialog();
     await editor.getByText(`Препрес: ${NAME}`).waitFor();
-    await editor.getByText("1. Прев'ю макету (JPG / PNG):").click();
-    const png = Buffer.from(
-      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-      "base64",
-    );
-    let chooser = page.waitForEvent("filechooser");
-    await editor.getByText("Обрати файл...").click();
-    await (await chooser).setFiles({ name: "макет.png", mimeType: "image/png", buffer: png });
-    await editor.getByText("🔍 Відкрити у повний розмір").waitFor({ state: "attached" });
-    await editor.getByText("Адреси файлів замовлення:").click();
-    chooser = page.waitForEvent("filechooser");
-    await editor.getByTitle("Завантажити файл: Етикетка").click();
-    await (await chooser).setFiles({ name: "дорога.ai", mimeType: "application/postscript", buffer: Buffer.from("%!PS road") });
+    await attachMockup(page, editor);
+    await uploadLabelFile(page, editor, { name: "дорога.ai", mimeType: "application/postscript", buffer: Buffer.from("%!PS road") });
     await lastDialog(/Файл для поля "Етикетка" успішно завантажено!/);
     await editor.getByLabel("Один монтаж для всіх:").fill("M-900");
     await editor.getByText("Застосувати").click();
@@ -194,13 +156,8 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     await page.locator("[data-countdown]").waitFor();
     assert.equal((await stored()).orderStatus, "В друці");
 
-    await page.getByRole("button", { name: "Завершити" }).click();
-    const done = page.locator("#print-completion");
-    await done.getByText(`Завершення друку: Наряд ${order.orderNumber}`).waitFor();
-    const scan = done.getByPlaceholder("Зчитайте штрихкод рулону...");
-    await scan.fill(roll.Barcode);
-    await scan.press("Enter");
-    await done.locator(`[data-roll="${roll.Barcode}"]`).waitFor();
+    const done = await openPrintCompletion(page, order.orderNumber);
+    await scanRoll(done, roll.Barcode);
     await done.getByLabel(`Витрата (м) ${roll.Barcode}`).fill("100");
     await done.getByLabel("Чистий метраж (м.п.)").fill("90");
     await done.getByRole("button", { name: "Підтвердити друк" }).click();
@@ -222,8 +179,9 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     await as("operator", "production", "Виробництво");
     await page.getByRole("button", { name: "ПОРІЗКА", exact: true }).click();
     await page.locator(`[data-job-id="${order.id}"]`).click();
+    const since = dialogs.length; // the print's start said the same
     await page.getByRole("button", { name: "Почати роботу" }).click();
-    await lastDialog(/Час початку виконання успішно зафіксовано!/);
+    await lastDialog(/Час початку виконання успішно зафіксовано!/, { since });
     const finish = page.getByRole("button", { name: "Завершити" });
     for (let i = 0; i < 50 && (await finish.isDisabled()); i++) await page.waitForTimeout(100);
     await finish.click();
@@ -247,9 +205,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
 
   it("the storekeeper sees the consumption and puts the remnant on a location", async () => {
     await as("storekeeper", "wms", "WMS Склад");
-    await page.locator("#wms-code").fill(CODE);
-    await page.getByRole("button", { name: "Увійти до складу" }).click();
-    await page.getByText("Код складу введено").waitFor();
+    await enterWarehouseCode(page, CODE);
     await page.getByPlaceholder("Шукати за назвою матеріалу чи постачальником...").fill(roll.MaterialName);
     const row = page.locator("tbody tr", { hasText: roll.MaterialName }).first();
     await row.click();
@@ -257,19 +213,8 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     await dialog().getByText(new RegExp(`Друк: рулон ${roll.Barcode}`)).first().waitFor();
     await dialog().getByRole("button", { name: "Закрити" }).first().click();
 
-    await page.getByRole("tab", { name: "Управління складом (WMS)" }).click();
-    await page.getByRole("button", { name: "Додати локацію" }).click();
-    await page.getByLabel("Назва локації (напр. D-2-1)").fill("R-1-1");
-    await page.getByRole("button", { name: "Створити" }).click();
-    await page.getByText("Стелаж/локацію успішно створено!").waitFor();
-    await page.getByRole("tab", { name: "Стелаж R" }).click();
-    await page.locator('[data-location="R-1-1"]').click();
-    await page.getByRole("button", { name: "Розмістити рулони" }).click();
-    const scan = page.getByLabel("Штрихкод рулону");
-    await scan.fill(remnant);
-    await scan.press("Enter");
-    await dialog().getByText(`✓ ${remnant}`).waitFor();
-    await page.getByRole("button", { name: "Готово" }).click();
+    await addLocation(page, "R-1-1");
+    await placeRolls(page, "R-1-1", [remnant]);
     await page.locator('[data-location="R-1-1"]').locator(`[data-roll="${remnant}"]`).waitFor();
   });
 

@@ -2,8 +2,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { DIST, launchBrowser, notBuilt, pollPage, startServer } from "./harness.mjs";
+import { describe, it } from "node:test";
+import { DIST, notBuilt, pollPage, usePlant } from "./harness.mjs";
 
 // Records the root's class at the moment the parser reaches <body>: after the
 // inline theme step in <head>, before any interface code can run.
@@ -17,27 +17,15 @@ function recordClassAtBody() {
 }
 
 describe("page shell", { skip: notBuilt("server") }, () => {
-  let server;
-  let browser;
-  let shellUrl;
-
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-    shellUrl = `${server.origin}/tevaro-web/`;
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const plant = usePlant();
+  const shellUrl = () => `${plant.server.origin}/tevaro-web/`;
 
   it("loads from /tevaro-web/ and mounts the interface into #root", { skip: notBuilt("web UI") }, async () => {
-    const context = await browser.newContext();
+    const context = await plant.browser.newContext();
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
-    const answer = await page.goto(shellUrl);
+    const answer = await page.goto(shellUrl());
     assert.equal(answer.status(), 200);
     assert.equal(await page.title(), "Tevaro ERP — Керування Виробництвом");
     await page.waitForFunction(() => document.getElementById("root")?.childElementCount > 0, null, { timeout: 15000 });
@@ -46,7 +34,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   });
 
   it("runs under the server's content security policy without a violation", { skip: notBuilt("web UI") }, async () => {
-    const context = await browser.newContext();
+    const context = await plant.browser.newContext();
     // Violations are reported as events on the document; record them from the start.
     await context.addInitScript(() => {
       window.__cspViolations = [];
@@ -59,7 +47,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
     page.on("console", (m) => {
       if (/Content Security Policy/i.test(m.text())) console.push(m.text());
     });
-    const answer = await page.goto(shellUrl);
+    const answer = await page.goto(shellUrl());
     const policy = answer.headers()["content-security-policy"] ?? "";
     assert.match(policy, /frame-ancestors 'none'/, "the shell carries the policy");
     await page.waitForFunction(() => document.getElementById("root")?.childElementCount > 0, null, { timeout: 15000 });
@@ -76,13 +64,13 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   ];
   for (const { name, stored, dark } of themeCases) {
     it(`first paint: ${name}`, async () => {
-      const context = await browser.newContext();
+      const context = await plant.browser.newContext();
       await context.addInitScript((theme) => {
         if (theme !== null) window.localStorage.setItem("tevaro_theme", theme);
       }, stored);
       await context.addInitScript(recordClassAtBody);
       const page = await context.newPage();
-      await page.goto(shellUrl, { waitUntil: "domcontentloaded" });
+      await page.goto(shellUrl(), { waitUntil: "domcontentloaded" });
       const cls = await page.evaluate(() => window.__classAtBody);
       assert.equal(typeof cls, "string", "the class was not recorded at <body>");
       assert.equal(cls.split(/\s+/).includes("dark"), dark, `class at first paint: "${cls}"`);
@@ -91,7 +79,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   }
 
   it("answers the manifest at /tevaro-web/manifest.json", async () => {
-    const answer = await fetch(`${server.origin}/tevaro-web/manifest.json`);
+    const answer = await fetch(`${plant.server.origin}/tevaro-web/manifest.json`);
     assert.equal(answer.status, 200);
     assert.deepEqual(await answer.json(), {
       name: "Tevaro ERP",
@@ -116,7 +104,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
     assert.ok(core, "the shell does not name the core module");
     linked.push(core[1]);
     for (const url of linked) {
-      const answer = await fetch(`${server.origin}${url}`);
+      const answer = await fetch(`${plant.server.origin}${url}`);
       assert.equal(answer.status, 200, url);
       const local = path.join(DIST, url.slice("/tevaro-web/".length));
       assert.ok(Buffer.from(await answer.arrayBuffer()).equals(fs.readFileSync(local)), `${url} differs from dist/`);
@@ -126,7 +114,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   // Caches belong to the origin: a first visit to another file of the same
   // origin plants one that the shell's policy must clear.
   async function plantCache(page) {
-    await page.goto(`${server.origin}/tevaro-web/manifest.json`);
+    await page.goto(`${plant.server.origin}/tevaro-web/manifest.json`);
     await page.evaluate(async () => (await caches.open("tevaro-old")).put("/tevaro-web/x", new Response("old")));
   }
 
@@ -137,12 +125,12 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   }
 
   it("in a browser, the worker removes itself and every cache, and does not reload the page", async () => {
-    const context = await browser.newContext();
+    const context = await plant.browser.newContext();
     await context.addInitScript(countShellLoads);
     const page = await context.newPage();
     await plantCache(page);
     const started = context.waitForEvent("serviceworker", { timeout: 10000 });
-    await page.goto(shellUrl);
+    await page.goto(shellUrl());
     const worker = await started;
     assert.equal(new URL(worker.url()).pathname, "/tevaro-web/sw.js");
     await pollPage(
@@ -157,7 +145,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   });
 
   it("inside the desktop host, registers no worker, deletes every cache and forwards commands", async () => {
-    const context = await browser.newContext();
+    const context = await plant.browser.newContext();
     await context.addInitScript(() => {
       window.__TEVARO_HOST__ = {
         serverOrigin: window.location.origin,
@@ -167,7 +155,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
     });
     const page = await context.newPage();
     await plantCache(page);
-    await page.goto(shellUrl);
+    await page.goto(shellUrl());
     await pollPage(page, async () => (await caches.keys()).length === 0, { timeout: 5000, what: "every cache deleted" });
     // Give a wrongly registered worker the time to show up.
     await page.waitForTimeout(1000);
@@ -191,9 +179,9 @@ describe("page shell", { skip: notBuilt("server") }, () => {
   });
 
   it("outside the desktop host, the core module refuses commands", async () => {
-    const context = await browser.newContext();
+    const context = await plant.browser.newContext();
     const page = await context.newPage();
-    await page.goto(shellUrl, { waitUntil: "domcontentloaded" });
+    await page.goto(shellUrl(), { waitUntil: "domcontentloaded" });
     const outcome = await page.evaluate(async () => {
       const core = await import(window.__TEVARO_CORE_MODULE__);
       return core.invoke("open_pdf_from_bytes", { bytes: [], fileName: "x.pdf" }).then(

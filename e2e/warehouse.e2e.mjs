@@ -7,36 +7,24 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { ROOT, notBuilt, openAs, pollPage, startServer } from "./harness.mjs";
+import { before, describe, it } from "node:test";
+import { ROOT, notBuilt, pollPage, usePlant } from "./harness.mjs";
+import { addLocation, enterWarehouseCode, placeRolls } from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "warehouse-e2e-password";
 const CODE = "24680";
 const SHOTS = path.join(ROOT, "build", "screenshots");
 
 describe("warehouse balances and reservations", { skip: notBuilt("server", "web UI") }, () => {
-  let server;
-  let session;
+  const plant = usePlant({ password: PASSWORD, server: { env: { TEVARO_DEMO_WMS_CODE: CODE } }, user: "storekeeper", tab: "wms", title: "WMS Склад" });
   let page;
 
-  const api = async (method, url, data) => {
-    const res = await page.request.fetch(`${server.origin}${url}`, { method, data });
-    assert.ok(res.ok(), `${method} ${url}: ${res.status()} ${await res.text()}`);
-    return res.status() === 204 ? null : res.json();
-  };
+  const api = (...args) => plant.session.api(...args);
   const material = async (id) => (await api("GET", "/api/Materials")).find((m) => m.id === id);
 
   before(async () => {
-    server = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: CODE } });
-    session = await openAs(server, { user: "storekeeper", password: PASSWORD, tab: "wms", title: "WMS Склад" });
-    page = session.page;
+    ({ page } = plant);
     fs.mkdirSync(SHOTS, { recursive: true });
-  });
-
-  after(async () => {
-    await session?.context.close();
-    await session?.browser.close();
-    await server?.stop();
   });
 
   it("writes off a material, shows the new balance and history, and releases a reservation", async () => {
@@ -129,11 +117,7 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     })));
     assert.equal(rolls.length, 3);
 
-    await page.getByRole("tab", { name: "Управління складом (WMS)" }).click();
-    await page.getByRole("button", { name: "Додати локацію" }).click();
-    await page.getByLabel("Назва локації (напр. D-2-1)").fill("e-3-2");
-    await page.getByRole("button", { name: "Створити" }).click();
-    await page.getByText("Стелаж/локацію успішно створено!").waitFor();
+    await addLocation(page, "e-3-2");
     // A second one differing only in case is refused by the client before any request.
     await page.getByRole("button", { name: "Додати локацію" }).click();
     await page.getByLabel("Назва локації (напр. D-2-1)").fill(" E-3-2 ");
@@ -209,11 +193,7 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     const paper = materials.find((m) => /м\.кв|м2/.test(m.unit || "") && m.width > 0);
     assert.ok(paper, "a square-metre material with a width");
     const start = paper.quantity;
-    if (await page.getByText("Код доступу складу").isVisible()) {
-      await page.locator("#wms-code").fill(CODE);
-      await page.getByRole("button", { name: "Увійти до складу" }).click();
-      await page.getByText("Код складу введено").waitFor();
-    }
+    if (await page.getByText("Код доступу складу").isVisible()) await enterWarehouseCode(page, CODE);
 
     await page.getByRole("tab", { name: "Прихідні накладні (Журнал)" }).click();
     await page.getByRole("button", { name: "Створити приходну накладну" }).click();
@@ -261,21 +241,8 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     assert.ok(Math.abs((await material(paper.id)).quantity - (start + booked)) < 1e-6, "booked");
 
     // The rolls go on a new location by barcode and show on its shelf.
-    await page.getByRole("tab", { name: "Управління складом (WMS)" }).click();
-    await page.getByRole("button", { name: "Додати локацію" }).click();
-    await page.getByLabel("Назва локації (напр. D-2-1)").fill("F-2-1");
-    await page.getByRole("button", { name: "Створити" }).click();
-    await page.getByText("Стелаж/локацію успішно створено!").waitFor();
-    await page.getByRole("tab", { name: "Стелаж F" }).click();
-    await page.locator('[data-location="F-2-1"]').click();
-    await page.getByRole("button", { name: "Розмістити рулони" }).click();
-    const scan = page.getByLabel("Штрихкод рулону");
-    for (const code of barcodes) {
-      await scan.fill(code);
-      await scan.press("Enter");
-      await page.locator('[role="dialog"]').getByText(`✓ ${code}`).waitFor();
-    }
-    await page.getByRole("button", { name: "Готово" }).click();
+    await addLocation(page, "F-2-1");
+    await placeRolls(page, "F-2-1", barcodes);
     const card = page.locator('[data-location="F-2-1"]');
     await card.getByText("Рулонів: 3").waitFor();
 

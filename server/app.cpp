@@ -110,6 +110,8 @@ Result<std::uint16_t> App::start() {
   options.web_root = m_settings.web;
   if (m_settings.tls()) options.tls = http::TlsFiles{m_settings.tls_cert, m_settings.tls_key};
   if (m_settings.log_requests) options.log = m_say;
+  if (!options.trusted_proxies.set(m_settings.trusted_proxies))
+    return Result<std::uint16_t>::failure("некоректна адреса довіреного проксі");
   m_server = std::make_unique<http::Server>(std::move(options), m_router);
   return m_server->start();
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "server/http/forwarded.hpp"
 #include "server/store/store.hpp"
 
 namespace tevaro {
@@ -67,6 +68,20 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
   from_env("TEVARO_NBU_INTERVAL", interval);
   from_env("TEVARO_PLANT_TIME_ZONE", s.plant_time_zone);
   if (auto v = env("TEVARO_DEMO")) s.demo = truthy(*v);
+  // Comma-separated; --trusted-proxy flags replace the list.
+  std::vector<std::string> proxies;
+  if (auto v = env("TEVARO_TRUSTED_PROXIES")) {
+    std::string_view rest = *v;
+    while (!rest.empty()) {
+      auto comma = rest.find(',');
+      auto item = rest.substr(0, comma);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      if (!item.empty()) s.trusted_proxies.emplace_back(item);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
   if (auto v = env("TEVARO_DEMO_PASSWORD"); v && !v->empty()) s.demo_password = *v;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,7 +126,11 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
       ok = value(upload_mib);
     else if (a == "--portal-secret-file")
       ok = value(secret_file);
-    else
+    else if (a == "--trusted-proxy") {
+      std::string proxy;
+      ok = value(proxy);
+      if (ok) proxies.push_back(proxy);
+    } else
       return R::failure("невідомий параметр " + a);
     if (!ok) return R::failure("параметр " + a + " потребує значення");
   }
@@ -141,6 +160,13 @@ Result<Settings> parse_settings(const std::vector<std::string>& args, const EnvL
                         " (ціле число від 1 до 1000000)");
     }
     *out = static_cast<std::size_t>(v);
+  }
+  if (!proxies.empty()) s.trusted_proxies = proxies;
+  for (const auto& proxy : s.trusted_proxies) {
+    if (http::canonical_address(proxy).empty())
+      return R::failure(
+          "некоректна адреса довіреного проксі (--trusted-proxy, TEVARO_TRUSTED_PROXIES): " +
+          proxy + " (очікується IP-адреса)");
   }
   if (!files.empty()) s.files_dir = files;
   if (!upload_mib.empty()) {

@@ -57,6 +57,9 @@ struct Settings {
 
   bool log_requests = true;
 
+  // Reverse proxies (their addresses) whose X-Forwarded-For names the client.
+  std::vector<std::string> trusted_proxies;
+
   // The plant's time zone (a tzdata name): its calendar day decides which
   // orders were sent "today", and order times are written in it.
   std::string plant_time_zone = "Europe/Kyiv";

@@ -32,6 +32,17 @@ TEST(Settings, FlagsWinOverTheEnvironment) {
   EXPECT_FALSE(s->tls());
 }
 
+TEST(Settings, TrustedProxiesFromTheEnvironmentOrFlags) {
+  auto from_env = parse_settings({}, env_of({{"TEVARO_TRUSTED_PROXIES", "127.0.0.1, ::1"}}));
+  ASSERT_TRUE(from_env) << from_env.error();
+  EXPECT_EQ(from_env->trusted_proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  auto flags = parse_settings({"--trusted-proxy", "10.0.0.2", "--trusted-proxy", "10.0.0.3"},
+                              env_of({{"TEVARO_TRUSTED_PROXIES", "127.0.0.1"}}));
+  ASSERT_TRUE(flags) << flags.error();
+  EXPECT_EQ(flags->trusted_proxies, (std::vector<std::string>{"10.0.0.2", "10.0.0.3"}));
+  EXPECT_FALSE(parse_settings({}, env_of({{"TEVARO_TRUSTED_PROXIES", "127.0.0.1,nowhere"}})));
+}
+
 TEST(Settings, BadValuesAreRefusedWithAReason) {
   struct Case {
     const char* name;
@@ -44,6 +55,7 @@ TEST(Settings, BadValuesAreRefusedWithAReason) {
       {"certificate without key", {"--tls-cert", "c.pem"}},
       {"two deliveries", {"--2fa-command", "/bin/true", "--2fa-webhook", "http://x"}},
       {"interval not a number", {"--nbu-interval", "hourly"}},
+      {"trusted proxy not an address", {"--trusted-proxy", "proxy.plant"}},
   };
   for (const auto& c : cases) {
     auto s = parse_settings(c.args, env_of({}));

@@ -254,6 +254,30 @@ TEST(Login, RepeatedFailuresThrottleEvenTheRightPassword) {
   EXPECT_EQ(c.post("/api/Login", kManager).status, 200) << "the window passed";
 }
 
+// Behind the plant's reverse proxy every login comes from the proxy's address:
+// one person's typos must not lock out everyone else, and a client outside
+// cannot pick the address it is counted under.
+TEST(Login, BehindATrustedProxyFailuresCountPerClient) {
+  TestServer server([](Settings& s) {
+    s.trusted_proxies = {"127.0.0.1"};
+    s.login_failures_per_address = 3;
+  });
+  for (const char* name : {"olena", "taras"}) server.add_user(name, "correct horse", "Менеджер");
+  auto c = server.client();
+  auto login = [&](const char* name, const char* password, const char* forwarded_for) {
+    nlohmann::json body = {{"Username", name}, {"Password", password}};
+    return c
+        .send("POST", "/api/Login", body.dump(),
+              {{"Content-Type", "application/json"}, {"X-Forwarded-For", forwarded_for}})
+        .status;
+  };
+  for (const char* name : {"a1", "a2", "a3"}) EXPECT_EQ(login(name, "guess", "192.168.1.7"), 401);
+  EXPECT_EQ(login("olena", "correct horse", "192.168.1.7"), 429) << "that client is throttled";
+  EXPECT_EQ(login("taras", "correct horse", "192.168.1.8"), 200) << "another client is not";
+  EXPECT_EQ(login("olena", "correct horse", "6.6.6.6, 192.168.1.7"), 429)
+      << "a client's own X-Forwarded-For entry does not change who it is";
+}
+
 TEST(Login, SimultaneousGuessesAreCountedBeforeAnyIsChecked) {
   TestServer server;
   server.add_user("olena", "correct horse", "Менеджер");

@@ -2,22 +2,34 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "server/http/compression.hpp"
 #include "server/store/changes.hpp"
+#include "server/store/documents.hpp"
 
 namespace tevaro::http {
 
 namespace {
+
+// A row of a RowList as answered: where its element lies in the body, made
+// from which stored text, and the digest of the element's bytes.
+struct Row {
+  std::int64_t id = 0;
+  std::string stored;
+  std::size_t at = 0, size = 0;
+  std::array<unsigned char, 16> digest{};
+};
 
 // One list's bytes, as made at `versions`, and their compressed forms, each
 // made when a client first asks for it.
 struct Entry {
   store::Versions versions;
   std::string tag;
+  std::vector<Row> rows;  // a RowList's rows, in the body's order
   std::shared_ptr<const std::string> identity;
   std::mutex packing;
   std::map<Coding, std::shared_ptr<const std::string>> packed;
@@ -72,6 +84,100 @@ std::shared_ptr<Entry> make_entry(store::Versions versions, std::string body) {
   return entry;
 }
 
+std::string tag_of(const unsigned char* digest, unsigned int length) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag = "W/\"";
+  // Half of a SHA-256 names the bytes.
+  for (unsigned int i = 0; i < 16 && i < length; ++i) {
+    tag.push_back(kHex[digest[i] >> 4]);
+    tag.push_back(kHex[digest[i] & 15]);
+  }
+  tag.push_back('"');
+  return tag;
+}
+
+std::string rows_sql(const RowList& rows) {
+  store::require_identifier(rows.table);
+  return "SELECT id, doc FROM " + rows.table + " ORDER BY id" + (rows.newest_first ? " DESC" : "");
+}
+
+// Makes a RowList's entry, taking each row whose stored text is what it was
+// in `previous` from there. Bytes are compared, never versions, so an entry of
+// another database or of an earlier write is only ever a source of equal bytes.
+std::shared_ptr<Entry> make_row_entry(store::Connection& db, store::Versions versions,
+                                      const RowList& list, const Entry* previous) {
+  auto entry = std::make_shared<Entry>();
+  entry->versions = std::move(versions);
+  std::string body;
+  if (previous) {
+    body.reserve(previous->identity->size() + previous->identity->size() / 16 + 4096);
+    entry->rows.reserve(previous->rows.size() + 16);
+  }
+  body.push_back('[');
+  store::DocumentText doc;
+  std::vector<store::Member> extra;
+  std::size_t k = 0;  // the walk through previous->rows, in the same order
+  auto before = [&](std::int64_t a, std::int64_t b) { return list.newest_first ? a > b : a < b; };
+  auto s = db.query(rows_sql(list));
+  while (s.step()) {
+    Row row;
+    row.id = s.integer(0);
+    row.stored = s.text(1);
+    if (body.size() > 1) body.push_back(',');
+    row.at = body.size();
+    const Row* kept = nullptr;
+    if (previous) {
+      const auto& old = previous->rows;
+      while (k < old.size() && before(old[k].id, row.id)) ++k;  // rows deleted since
+      if (k < old.size() && old[k].id == row.id && old[k].stored == row.stored) kept = &old[k];
+    }
+    if (kept) {
+      body.append(*previous->identity, kept->at, kept->size);
+      row.digest = kept->digest;
+    } else {
+      store::splice_record(body, row.id, row.stored, list.members, doc, extra);
+      unsigned char digest[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      EVP_Digest(body.data() + row.at, body.size() - row.at, digest, &length, EVP_sha256(),
+                 nullptr);
+      std::copy(digest, digest + row.digest.size(), row.digest.begin());
+    }
+    row.size = body.size() - row.at;
+    entry->rows.push_back(std::move(row));
+  }
+  body.push_back(']');
+  // The tag names the rows' bytes in their order: a digest of their digests.
+  std::string digests;
+  digests.reserve(entry->rows.size() * 16);
+  for (const Row& r : entry->rows)
+    digests.append(reinterpret_cast<const char*>(r.digest.data()), r.digest.size());
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(digests.data(), digests.size(), digest, &length, EVP_sha256(), nullptr);
+  entry->tag = tag_of(digest, length);
+  entry->identity = std::make_shared<const std::string>(std::move(body));
+  return entry;
+}
+
+// The kept entry of the list when its sources are as `db` sees them, else one
+// made by `make(versions, previous)` and kept.
+template <class Make>
+std::shared_ptr<Entry> current_entry(store::Connection& db, const KeptList& list, Make&& make) {
+  auto versions = store::change_versions(db, list.sources);
+  if (!versions) return make(store::Versions{}, nullptr);
+  Slot& slot = slot_of(list.name);
+  auto entry = entry_of(slot);
+  if (!entry || entry->versions != *versions) {
+    std::lock_guard building(slot.building);
+    entry = entry_of(slot);
+    if (!entry || entry->versions != *versions) {
+      entry = make(*versions, entry.get());
+      keep(slot, entry);
+    }
+  }
+  return entry;
+}
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -107,19 +213,11 @@ Response respond(Entry& entry, const Request& request) {
 }  // namespace
 
 std::string entity_tag(std::string_view body) {
-  // SHA-256 runs at about 1.4 GB/s here (the CPU has SHA instructions): 20 ms
-  // for 10 000 orders, made once per change. Half of it names the bytes.
+  // SHA-256 runs at about 1.4 GB/s here (the CPU has SHA instructions).
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(body.data(), body.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string tag = "W/\"";
-  for (unsigned int i = 0; i < 16 && i < length; ++i) {
-    tag.push_back(kHex[digest[i] >> 4]);
-    tag.push_back(kHex[digest[i] & 15]);
-  }
-  tag.push_back('"');
-  return tag;
+  return tag_of(digest, length);
 }
 
 bool none_match_names(std::string_view if_none_match, std::string_view tag) {
@@ -137,19 +235,22 @@ bool none_match_names(std::string_view if_none_match, std::string_view tag) {
 
 Response list_answer(store::Connection& db, const Request& request, const KeptList& list,
                      const ListBuild& build) {
-  auto versions = store::change_versions(db, list.sources);
-  if (!versions) return respond(*make_entry({}, build(db)), request);
-  Slot& slot = slot_of(list.name);
-  auto entry = entry_of(slot);
-  if (!entry || entry->versions != *versions) {
-    std::lock_guard building(slot.building);
-    entry = entry_of(slot);
-    if (!entry || entry->versions != *versions) {
-      entry = make_entry(*versions, build(db));
-      keep(slot, entry);
-    }
-  }
+  auto entry = current_entry(db, list, [&](store::Versions versions, const Entry*) {
+    return make_entry(std::move(versions), build(db));
+  });
   return respond(*entry, request);
+}
+
+Response list_answer(store::Connection& db, const Request& request, const KeptList& list,
+                     const RowList& rows) {
+  auto entry = current_entry(db, list, [&](store::Versions versions, const Entry* previous) {
+    return make_row_entry(db, std::move(versions), rows, previous);
+  });
+  return respond(*entry, request);
+}
+
+std::string row_list_text(store::Connection& db, const RowList& rows) {
+  return *make_row_entry(db, {}, rows, nullptr)->identity;
 }
 
 }  // namespace tevaro::http

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/http/message.hpp"
+#include "server/store/document_text.hpp"
 #include "server/store/store.hpp"
 
 namespace tevaro::http {
@@ -29,6 +30,24 @@ using ListBuild = std::function<std::string(store::Connection&)>;
 // kCompressFrom bytes go out in the best coding the client accepts.
 Response list_answer(store::Connection& db, const Request& request, const KeptList& list,
                      const ListBuild& build);
+
+// A list that is one table's rows, each answered as its stored text with
+// `members` spliced in (and its `id`). `members` reads nothing but the row
+// itself, so a row stored as it was is answered as it was: after a write only
+// the rows whose stored text changed are spliced again, the others are taken
+// from the bytes kept, and the tag is made from the rows' own digests.
+struct RowList {
+  std::string table;  // a constant of the code, never outside input
+  bool newest_first = false;
+  store::RecordMembers members;
+};
+
+// list_answer for such a list; the same bytes as splicing every row anew.
+Response list_answer(store::Connection& db, const Request& request, const KeptList& list,
+                     const RowList& rows);
+
+// The list's bytes made from scratch, as list_answer answers them.
+std::string row_list_text(store::Connection& db, const RowList& rows);
 
 // The entity tag of a body: W/"<hash>".
 std::string entity_tag(std::string_view body);

@@ -8,6 +8,7 @@
 
 #include "server/http/compression.hpp"
 #include "server/orders/order_rows.hpp"
+#include "server/orders/test_fixture.hpp"
 #include "server/reference/family.hpp"
 #include "server/testing/test_server.hpp"
 
@@ -240,6 +241,100 @@ TEST(ListCache, CompressedAnswersUnpackToTheSameBytes) {
   http::Response small = http::text(400, "Некоректний запит");
   http::compress_answer(small, "gzip, br");
   EXPECT_EQ(small.body, "Некоректний запит");
+}
+
+// The orders as answered when every record is parsed and written again.
+std::string orders_parsed(TestServer& server) {
+  return server.app().store().read([](store::Connection& db) {
+    json out = json::array();
+    for (auto& doc : orders::load_orders(db)) out.push_back(orders::answer_form(std::move(doc)));
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
+  });
+}
+
+// The orders list keeps each row's bytes and splices again only the rows
+// whose stored text changed: after every kind of write it must be the list
+// made from scratch, under a new tag, and 304 only for the tag it has now.
+TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  const std::string path = "/api/CalculatedOrders";
+  std::vector<std::int64_t> ids;
+  for (int i = 0; i < 6; ++i) {
+    auto a = c.post(path, orders::test::order_body("ТОВ «Мед»", "Етикетка " + std::to_string(i)));
+    ASSERT_EQ(a.status, 201) << a.body;
+    ids.push_back(a.json()["id"].get<std::int64_t>());
+  }
+  auto& store = server.app().store();
+  auto sql = [&](const std::string& statement) {
+    store.write([&](store::Tx& tx) { tx.run(statement); });
+  };
+  struct Write {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Write writes[] = {
+      {"a create",
+       [&] { ASSERT_EQ(c.post(path, orders::test::order_body("ТОВ «Сир»", "Нова")).status, 201); }},
+      {"an edit",
+       [&] {
+         ASSERT_EQ(
+             orders::test::put(c, orders::test::order_path(ids[2], "approve?role=tech")).status,
+             200);
+       }},
+      {"a delete in the middle",
+       [&] { ASSERT_EQ(c.send("DELETE", orders::test::order_path(ids[3])).status, 204); }},
+      {"a text not in the writer's form, by SQL",
+       [&] {
+         sql("UPDATE orders SET doc = '{ \"orderName\" : \"Вручну\", \"clientName\": \"X\" }' "
+             "WHERE id = " +
+             std::to_string(ids[0]));
+       }},
+      {"the first and the last deleted",
+       [&] {
+         sql("DELETE FROM orders WHERE id IN (" + std::to_string(ids[0]) + ", " +
+             std::to_string(ids[5]) + ")");
+       }},
+      {"the same text written again", [&] { sql("UPDATE orders SET doc = doc"); }},
+      {"everything deleted", [&] { sql("DELETE FROM orders"); }},
+  };
+  auto held = get(c, path);
+  ASSERT_EQ(held.body, orders_parsed(server));
+  std::set<std::string> tags{held.header("ETag")};
+  for (const Write& w : writes) {
+    w.make();
+    std::string fresh = orders_parsed(server);
+    auto answer = get(c, path, {{"If-None-Match", held.header("ETag")}});
+    bool same_bytes = fresh == held.body;
+    EXPECT_EQ(answer.status, same_bytes ? 304 : 200) << w.name;
+    if (!same_bytes) {
+      EXPECT_EQ(answer.body, fresh) << w.name;
+      EXPECT_TRUE(tags.insert(answer.header("ETag")).second) << w.name << ": a tag seen before";
+      held = answer;
+    }
+    EXPECT_EQ(get(c, path, {{"If-None-Match", held.header("ETag")}}).status, 304) << w.name;
+    EXPECT_EQ(get(c, path).body, fresh) << w.name << ": kept";
+  }
+  EXPECT_EQ(held.body, "[]");
+}
+
+// The kept rows of one database are never answered for another's rows of the
+// same ids (tests run several servers in one process).
+TEST(ListCache, KeptOrderRowsOfAnotherDatabaseAreNotTaken) {
+  TestServer first;
+  TestServer second;
+  Client a = first.logged_in_client();
+  Client b = second.logged_in_client();
+  ASSERT_EQ(a.post("/api/CalculatedOrders", orders::test::order_body("ТОВ «Мед»", "Перше")).status,
+            201);
+  ASSERT_EQ(b.post("/api/CalculatedOrders", orders::test::order_body("ТОВ «Сир»", "Друге")).status,
+            201);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(get(a, "/api/CalculatedOrders").body, orders_parsed(first));
+    EXPECT_EQ(get(b, "/api/CalculatedOrders").body, orders_parsed(second));
+  }
+  EXPECT_NE(get(a, "/api/CalculatedOrders").header("ETag"),
+            get(b, "/api/CalculatedOrders").header("ETag"));
 }
 
 // Lists splice stored texts: the bytes must be what parsing every record and

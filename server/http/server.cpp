@@ -281,6 +281,12 @@ class Connection : public Evictable {
       request.headers.emplace_back(ascii_lower(field.name_string()), std::string(field.value()));
     }
     request.remote_address = m_remote;
+    if (!m_shared->options.trusted_proxies.empty()) {
+      std::vector<std::string_view> forwarded;
+      for (const auto& [name, value] : request.headers)
+        if (name == "x-forwarded-for") forwarded.push_back(value);
+      request.remote_address = m_shared->options.trusted_proxies.client(m_remote, forwarded);
+    }
     request.tls = m_tls;
 
     auto length = m_header->content_length();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "server/http/forwarded.hpp"
 #include "server/http/router.hpp"
 #include "server/result.hpp"
 
@@ -52,6 +53,8 @@ struct ServerOptions {
   std::size_t slow_workers = 2;
   std::size_t slow_queue_capacity = 64;
   std::optional<TlsFiles> tls;
+  // Proxies whose X-Forwarded-For names the client (login throttling).
+  TrustedProxies trusted_proxies;
   std::filesystem::path web_root;
   // One line per answered request; empty = no request log.
   std::function<void(const std::string&)> log;

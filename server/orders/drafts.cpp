@@ -68,17 +68,14 @@ http::Response delete_in(Env& env, const store::DocumentCollection& c, http::Req
 
 http::Response list_drafts(Env& env, http::Request& request) {
   static const http::KeptList list{"/api/ColdCalculations", {"cold_calculations"}};
-  return env.store.read([&](store::Connection& db) {
-    return http::list_answer(db, request, list, [](store::Connection& db) {
-      // Newest first; the snapshot is fetched with the one draft being loaded.
-      return drafts().list_text(
-          db,
-          [](std::int64_t, const store::DocumentText&, std::vector<store::Member>& members) {
-            members.push_back({"jsonData", {}, store::Member::Put::erase});
-          },
-          true);
-    });
-  });
+  // Newest first; the snapshot is fetched with the one draft being loaded.
+  static const http::RowList rows{
+      drafts().table(), true,
+      [](std::int64_t, const store::DocumentText&, std::vector<store::Member>& members) {
+        members.push_back({"jsonData", {}, store::Member::Put::erase});
+      }};
+  return env.store.read(
+      [&](store::Connection& db) { return http::list_answer(db, request, list, rows); });
 }
 
 // The order a repeat record belongs to: its number, or the print order

@@ -36,17 +36,11 @@ bool number_taken(store::Connection& db, const std::string& number) {
 }  // namespace
 
 std::string client_code_for(store::Connection& db, const std::string& client_name) {
-  std::string wanted = common::match_key(client_name);
-  if (wanted.empty()) return "0";
-  for (const auto& c : reference::clients().documents().list(db)) {
-    auto name = c.find("name");
-    if (name == c.end() || !name->is_string()) continue;
-    if (common::match_key(name->get<std::string>()) != wanted) continue;
-    auto code = c.find("clientCode");
-    std::string text = code == c.end() ? std::string() : code_text(*code);
-    return text.empty() || text == "0" ? "0" : text;
-  }
-  return "0";
+  auto c = reference::client_named(db, client_name);
+  if (!c) return "0";
+  auto code = c->find("clientCode");
+  std::string text = code == c->end() ? std::string() : code_text(*code);
+  return text.empty() || text == "0" ? "0" : text;
 }
 
 std::string take_number(store::Tx& tx, const std::string& client_name) {

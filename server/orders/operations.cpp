@@ -114,7 +114,7 @@ std::optional<double> fact_number(const json& body, std::string_view key) {
 http::Response list_all(Env& env, http::Request& request) {
   static const http::KeptList list{"/api/CalculatedOrders", {"orders"}};
   return env.store.read([&](store::Connection& db) {
-    return http::list_answer(db, request, list, answer_list_text);
+    return http::list_answer(db, request, list, kept_order_list());
   });
 }
 

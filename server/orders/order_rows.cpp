@@ -192,7 +192,7 @@ json answer_form(json doc) {
   return doc;
 }
 
-std::string answer_list_text(store::Connection& db) {
+const http::RowList& kept_order_list() {
   // answer_form's defaults as members, spliced into each stored text.
   static const std::string new_status = json(std::string(common::status::kNew)).dump();
   static const std::vector<store::Member> defaults = [] {
@@ -211,11 +211,16 @@ std::string answer_list_text(store::Connection& db) {
     store::sort_members(out);
     return out;
   }();
-  static const store::DocumentCollection orders("orders");
-  return orders.list_text(
-      db, [](std::int64_t, const store::DocumentText&, std::vector<store::Member>& members) {
+  static const http::RowList list{
+      "orders", false,
+      [](std::int64_t, const store::DocumentText&, std::vector<store::Member>& members) {
         members.insert(members.end(), defaults.begin(), defaults.end());
-      });
+      }};
+  return list;
+}
+
+std::string answer_list_text(store::Connection& db) {
+  return http::row_list_text(db, kept_order_list());
 }
 
 }  // namespace tevaro::orders

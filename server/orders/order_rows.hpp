@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/http/list_cache.hpp"
 #include "server/http/message.hpp"
 #include "server/store/store.hpp"
 
@@ -64,7 +65,9 @@ bool is_reserved(store::Connection& db, std::int64_t id);
 json answer_form(json doc);
 
 // Every order as answered (answer_form of each, oldest first), as the JSON
-// array's text, made from the stored texts without parsing them.
+// array's text, made from the stored texts without parsing them: the list
+// as the server keeps it (http::list_answer), and made from scratch.
+const http::RowList& kept_order_list();
 std::string answer_list_text(store::Connection& db);
 
 // The status an order is treated as having: its text, "Новий" when none.

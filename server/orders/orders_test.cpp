@@ -2,7 +2,9 @@
 #include <set>
 #include <thread>
 
+#include "server/orders/numbering.hpp"
 #include "server/orders/test_fixture.hpp"
+#include "server/reference/family.hpp"
 
 namespace tevaro::orders::test {
 namespace {
@@ -30,6 +32,63 @@ TEST(OrderNumbers, RunningCountPerClientNeverReused) {
   EXPECT_EQ(del.status, 204);
   EXPECT_EQ(number_of(p.create(order_body("ТОВ «Агро-Смак»", "Гірчиця"))), "1001-4")
       << "a deleted order's number stays spent";
+}
+
+TEST(OrderNumbers, ClientFoundByNameTrimmedWithoutLetterCase) {
+  Plant p;
+  auto add = [&](const std::string& name, int code) {
+    auto a = p.c.post("/api/Clients", {{"name", name}, {"clientCode", code}});
+    EXPECT_EQ(a.status, 201) << a.body;
+    return a.json()["id"].get<std::int64_t>();
+  };
+  std::int64_t agro = add("ТОВ «Агро-Смак»", 1001);
+  add("ПП «Їжак і Ґудзик»", 1003);
+  add("Flexo Label GmbH", 1004);
+  std::int64_t east = add("Друкарня Схід", 1005);
+  add(" ДРУКАРНЯ СХІД ", 1006);
+  auto code = [&](const std::string& name) {
+    return p.server.app().store().read(
+        [&](store::Connection& db) { return client_code_for(db, name); });
+  };
+  struct Case {
+    const char* sent;
+    const char* code;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ТОВ «Агро-Смак»", "1001", "as stored"},
+      {"  тов «агро-смак»\t", "1001", "blanks at the ends and letter case"},
+      {"ТОВ  «Агро-Смак»", "0", "blanks inside are part of the name"},
+      {"пп «їжак і ґудзик»", "1003", "Ukrainian letters lower-cased"},
+      {"ПП «ЇЖАК І ҐУДЗИК»", "1003", "and upper-cased"},
+      {"FLEXO LABEL GMBH", "1004", "Latin letters"},
+      {"друкарня схід", "1005", "two clients of one name: the older"},
+      {"   ", "0", "a blank name is no client"},
+      {"Агро-Смак", "0", "a part of a name is no client"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(code(c.sent), c.code) << c.why << ": " << c.sent;
+
+  ASSERT_EQ(put(p.c, "/api/Clients/" + std::to_string(agro),
+                json{{"name", "ТОВ «Агро-Смак Плюс»"}, {"clientCode", 1001}}.dump())
+                .status,
+            200);
+  EXPECT_EQ(code("ТОВ «Агро-Смак»"), "0") << "renamed: the old name is free";
+  EXPECT_EQ(code("тов «агро-смак плюс»"), "1001") << "renamed: found by the new name";
+  ASSERT_EQ(p.c.send("DELETE", "/api/Clients/" + std::to_string(east)).status, 204);
+  EXPECT_EQ(code("Друкарня Схід"), "1006") << "the older deleted: the other";
+
+  // Rows written before the names were kept in their compared form.
+  p.server.app().store().write([](store::Tx& tx) { tx.run("UPDATE clients SET name_key = NULL"); });
+  EXPECT_EQ(code("пп «їжак і ґудзик»"), "1003") << "a row not keyed yet is still found";
+  reference::key_client_names(p.server.app().store());
+  EXPECT_EQ(p.server.app().store().read([](store::Connection& db) {
+    auto s = db.query("SELECT COUNT(*) FROM clients WHERE name_key IS NULL");
+    s.step();
+    return s.integer(0);
+  }),
+            0);
+  EXPECT_EQ(code("FLEXO label gmbh"), "1004");
+  EXPECT_EQ(number_of(p.create(order_body("flexo label gmbh ", "Пляшка"))), "1004-1");
 }
 
 TEST(OrderNumbers, LaminationSplitKeepsHandedOutBaseOnly) {

@@ -37,6 +37,12 @@ CREATE UNIQUE INDEX procurement_open_once ON procurement_requests (order_id, mat
 CREATE INDEX procurement_open ON procurement_requests (is_open, material_id);
 )sql";
 
+// Every order written looks up its own open requests: by the order, not by
+// scanning every open request of the plant.
+constexpr const char* kOrderIndex = R"sql(
+CREATE INDEX procurement_of_order ON procurement_requests (order_id, is_open);
+)sql";
+
 constexpr const char* kNotFound = "Заявку не знайдено";
 constexpr std::size_t kMaxSubstitutions = 200;
 
@@ -181,7 +187,7 @@ void seed_demo(SeedContext& seed) {
 Family family() {
   Family f;
   f.name = "procurement";
-  f.migrations = {{1, kSchema}};
+  f.migrations = {{1, kSchema}, {2, kOrderIndex}};
   f.install = [](Context& ctx) {
     auto time = orders::PlantTime::load(ctx.settings.plant_time_zone);
     auto env =

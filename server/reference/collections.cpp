@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "common/text.hpp"
 #include "server/http/json_body.hpp"
 #include "server/reference/drawings.hpp"
 #include "server/reference/family.hpp"
@@ -78,7 +79,8 @@ Collection make_clients() {
     return std::nullopt;
   };
   c.after_write = [](store::Tx& tx, std::int64_t id, const json& sent) {
-    tx.run("UPDATE clients SET manager_id = ? WHERE id = ?", id_in(sent, "managerId"), id);
+    tx.run("UPDATE clients SET manager_id = ?, name_key = ? WHERE id = ?", id_in(sent, "managerId"),
+           client_name_key(http::normalise_keys(sent)), id);
   };
   // A record or two (a read, a create, an edit) looks up its own manager only.
   c.decorate = [](store::Connection& db, std::vector<json>& records, bool) {
@@ -326,6 +328,47 @@ Collection make_calculated_dies() {
 }
 
 }  // namespace
+
+std::string client_name_key(const json& record) {
+  auto name = record.find("name");
+  if (name == record.end() || !name->is_string()) return {};
+  return common::match_key(name->get<std::string>());
+}
+
+std::optional<json> client_named(store::Connection& db, const std::string& name) {
+  std::string wanted = common::match_key(name);
+  if (wanted.empty()) return std::nullopt;
+  // A row not keyed yet is a candidate too; each is checked on its stored
+  // name, so the answer never rests on the kept form alone.
+  auto s = db.query(
+      "SELECT id, doc FROM clients WHERE name_key = ? OR name_key IS NULL ORDER BY id", wanted);
+  while (s.step()) {
+    json doc = json::parse(s.text(1), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || client_name_key(doc) != wanted) continue;
+    doc["id"] = s.integer(0);
+    return doc;
+  }
+  return std::nullopt;
+}
+
+void key_client_names(store::Store& store) {
+  bool unkeyed = store.read([](store::Connection& db) {
+    return db.query("SELECT 1 FROM clients WHERE name_key IS NULL LIMIT 1").step();
+  });
+  if (!unkeyed) return;
+  store.write([](store::Tx& tx) {
+    std::vector<std::pair<std::int64_t, std::string>> keys;
+    {
+      auto s = tx.query("SELECT id, doc FROM clients WHERE name_key IS NULL");
+      while (s.step()) {
+        json doc = json::parse(s.text(1), nullptr, false);
+        keys.emplace_back(s.integer(0), doc.is_object() ? client_name_key(doc) : std::string());
+      }
+    }
+    for (const auto& [id, key] : keys)
+      tx.run("UPDATE clients SET name_key = ? WHERE id = ?", key, id);
+  });
+}
 
 void set_material_figures(MaterialFigures fill) {
   // Every server of the process installs the same function: the first wins,

@@ -32,6 +32,14 @@ CREATE TABLE calculated_dies (
   id INTEGER PRIMARY KEY, doc TEXT NOT NULL, updated_at TEXT NOT NULL);
 )sql";
 
+// Clients are found by name for every new order (its number carries the
+// client's code): the name's comparison form is kept beside the document and
+// indexed. NULL marks a row not keyed yet; install() keys those.
+constexpr const char* kClientNameKey = R"sql(
+ALTER TABLE clients ADD COLUMN name_key TEXT;
+CREATE INDEX clients_name_key ON clients (name_key);
+)sql";
+
 // Constant data written into constant SQL: quotes are doubled for the literal.
 std::string first_profile_sql() {
   std::string doc = first_machine_profile().dump();
@@ -57,10 +65,11 @@ const std::vector<const Collection*>& served() {
 Family family() {
   Family f;
   f.name = "reference";
-  f.migrations = {{1, kSchema}, {2, first_profile_sql()}};
+  f.migrations = {{1, kSchema}, {2, first_profile_sql()}, {3, kClientNameKey}};
   f.install = [](Context& ctx) {
     store::Store& store = ctx.store;
     for (const Collection* c : served()) store::count_changes(store, c->kept_list().sources);
+    key_client_names(store);
     for (const Collection* c : served()) {
       std::string one = c->path + "/{id}";
       http::RouteOptions body;

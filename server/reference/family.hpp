@@ -23,6 +23,17 @@ const Collection& machine_profiles();
 const Collection& working_dies();
 const Collection& calculated_dies();
 
+// The oldest client whose name is `name`'s: compared trimmed and without
+// letter case (common::match_key); nullopt for none or a blank name. Looked
+// up by the kept, indexed form of the names, not by reading every client.
+std::optional<nlohmann::json> client_named(store::Connection& db, const std::string& name);
+// The form a client record's name is kept and looked up in: match_key of its
+// `name`, "" when it has none (such a client is never found by name).
+std::string client_name_key(const nlohmann::json& record);
+// Keys the clients written without the kept form (before it existed); at
+// start-up.
+void key_client_names(store::Store& store);
+
 // The warehouse keeps the stock figures of materials (`quantity`,
 // `averagePrice`, `pricePerUnit`) from its history and fills them into every
 // material answer through this; set once, when the stock family installs.

@@ -72,12 +72,20 @@ CREATE INDEX stock_history_replay
   ON stock_history (material_id, operation_date, id, operation_type, quantity, price);
 )sql";
 
+// Every order written sums what the others hold of its materials: an index
+// that holds the quantities sums them without a table look-up per
+// reservation.
+constexpr const char* kHeldIndex = R"sql(
+DROP INDEX stock_reservations_material;
+CREATE INDEX stock_reservations_held ON stock_reservations (material_id, state, quantity);
+)sql";
+
 }  // namespace
 
 Family family() {
   Family f;
   f.name = "stock";
-  f.migrations = {{1, kSchema}, {2, kReplayIndex}};
+  f.migrations = {{1, kSchema}, {2, kReplayIndex}, {3, kHeldIndex}};
   f.install = [](Context& ctx) {
     reference::set_material_figures(fill_figures);
     plug_into_orders(ctx.order_hooks, ctx.clock);

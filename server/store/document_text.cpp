@@ -229,6 +229,16 @@ void DocumentText::write(std::string& out, const std::vector<Member>& members) c
   out.push_back('}');
 }
 
+void splice_record(std::string& out, std::int64_t id, std::string_view stored,
+                   const RecordMembers& members, DocumentText& doc, std::vector<Member>& extra) {
+  doc.load(stored);
+  extra.clear();
+  if (members) members(id, doc, extra);
+  std::string id_text = std::to_string(id);
+  insert_member(extra, {"id", id_text, Member::Put::always});
+  doc.write(out, extra);
+}
+
 void sort_members(std::vector<Member>& members) {
   std::sort(members.begin(), members.end(),
             [](const Member& a, const Member& b) { return a.key < b.key; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,17 @@ class DocumentText {
   std::vector<Span> m_members;
   std::string m_normalised;
 };
+
+// The members a list answer gives a record besides its `id` (answer-only
+// keys), read from the record's stored text; appended sorted by key.
+using RecordMembers =
+    std::function<void(std::int64_t id, const DocumentText& doc, std::vector<Member>& members)>;
+
+// Appends one element of a list answer: the stored text with its `id` and
+// `members` spliced in. `doc` and `extra` are scratch space, reused between
+// records.
+void splice_record(std::string& out, std::int64_t id, std::string_view stored,
+                   const RecordMembers& members, DocumentText& doc, std::vector<Member>& extra);
 
 // Sorts members by key, as write() wants them.
 void sort_members(std::vector<Member>& members);

@@ -61,15 +61,8 @@ std::string DocumentCollection::list_text(Connection& db, const ListMembers& mem
   std::vector<Member> extra;
   auto s = db.query(newest_first ? m_list_newest_sql : m_list_sql);
   while (s.step()) {
-    auto id = s.integer(0);
-    std::string stored = s.text(1);
-    doc.load(stored);
-    extra.clear();
-    if (members) members(id, doc, extra);
-    std::string id_text = std::to_string(id);
-    insert_member(extra, {"id", id_text, Member::Put::always});
     if (out.size() > 1) out.push_back(',');
-    doc.write(out, extra);
+    splice_record(out, s.integer(0), s.text(1), members, doc, extra);
   }
   out.push_back(']');
   return out;

@@ -30,10 +30,7 @@ class DocumentCollection {
   static std::string create_table_sql(const std::string& table);
 
   std::vector<nlohmann::json> list(Connection& db) const;
-  // The members a list answer gives a record besides its `id` (answer-only
-  // keys), read from the record's stored text; appended sorted by key.
-  using ListMembers =
-      std::function<void(std::int64_t id, const DocumentText& doc, std::vector<Member>& members)>;
+  using ListMembers = RecordMembers;
   // The list as answered, a JSON array: each stored text with its `id` and
   // `members` spliced in, the same bytes as list() with those keys set and
   // written again. Oldest first unless `newest_first`.

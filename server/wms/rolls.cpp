@@ -43,6 +43,16 @@ Materials materials_of(store::Connection& db) {
   return out;
 }
 
+// The materials of a few rolls, each read by its id: a write or a look-up of
+// one roll does not read the whole catalogue.
+Materials materials_of(store::Connection& db, const std::set<std::int64_t>& ids) {
+  Materials out;
+  for (std::int64_t id : ids) {
+    if (auto m = reference::materials().documents().get(db, id)) out[id] = std::move(*m);
+  }
+  return out;
+}
+
 json roll_record(store::Statement& s, const Materials& materials) {
   std::int64_t material_id = s.integer(2);
   auto it = materials.find(material_id);
@@ -119,7 +129,7 @@ std::string new_roll_barcode() {
 std::optional<json> roll_by_barcode(store::Connection& db, const std::string& barcode) {
   auto s = db.query(std::string(kRollSelect) + "WHERE r.barcode = ?", barcode);
   if (!s.step()) return std::nullopt;
-  return roll_record(s, materials_of(db));
+  return roll_record(s, materials_of(db, {s.integer(2)}));
 }
 
 void release_invoice_rolls(store::Tx& tx, std::int64_t invoice_id) {
@@ -207,12 +217,14 @@ http::Response create_rolls(store::Store& store, Clock& clock, http::Request& re
     // material returning to stock: booked as a receipt at the average price.
     std::map<std::int64_t, double> returned;
     std::vector<std::int64_t> ids;
+    std::set<std::int64_t> used;
     for (const auto& raw : body) {
       if (!raw.is_object()) throw Refusal{400, "Кожен рулон має бути JSON-об'єктом"};
       json entry = common::normalise_keys(raw);
       auto material = optional_id(entry, "materialId", "Оберіть матеріал рулону");
       if (!material) throw Refusal{400, "Оберіть матеріал рулону"};
       stock::material_or_refuse(tx, *material);
+      used.insert(*material);
       double initial = stock::number_of(entry, "initialQuantity");
       if (!(initial > 0)) throw Refusal{400, "Кількість у рулоні має бути більшою за 0"};
       const json* current_v = http::find_key(entry, "currentQuantity");
@@ -259,7 +271,7 @@ http::Response create_rolls(store::Store& store, Clock& clock, http::Request& re
       m.comment = "Повернення залишків на склад (рулони WMS)";
       stock::book(tx, m, when);
     }
-    Materials materials = materials_of(tx);
+    Materials materials = materials_of(tx, used);
     json out = json::array();
     auto s = tx.query(std::string(kRollSelect) + "WHERE r.id >= ? AND r.id <= ? ORDER BY r.id",
                       ids.front(), ids.back());

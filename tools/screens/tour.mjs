@@ -1,7 +1,9 @@
 // Walks every workspace of every demo user on a fresh demo plant: takes
 // screenshots in light and dark at 1280×720 and 1920×1080 into
 // build/screens/, and runs axe-core on each screen, printing the
-// violations by impact. Not a test: a look at the whole UI at once.
+// violations by impact. A workspace with tabs of its own is walked tab by
+// tab (the screens are named <tab>~<n>). The warehouse is opened with its
+// access code. Not a test: a look at the whole UI at once.
 //
 //   node tools/screens/tour.mjs [--no-shots] [--only <tab>]
 import fs from "node:fs";
@@ -12,6 +14,7 @@ import { ROOT, launchBrowser, startServer } from "../../e2e/harness.mjs";
 const require = createRequire(import.meta.url);
 const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const PASSWORD = "tour-password";
+const WMS_CODE = "24680";
 const USERS = ["admin", "manager", "technologist", "prepress", "finance", "head", "operator", "storekeeper"];
 const SIZES = [
   { width: 1280, height: 720 },
@@ -50,11 +53,30 @@ async function axe(page) {
       help: v.help,
       nodes: v.nodes.length,
       sample: v.nodes.slice(0, 3).map((n) => n.target.join(" ")),
+      // What a fix needs to know: the element, and for contrast the colours.
+      detail: v.nodes.slice(0, 3).map((n) => {
+        const data = n.any.concat(n.all, n.none).find((c) => c.data)?.data;
+        const colours = data && data.fgColor ? ` ${data.fgColor} on ${data.bgColor} = ${data.contrastRatio}` : "";
+        return n.html.slice(0, 160) + colours;
+      }),
     }));
   });
 }
 
-const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+// The tabs of the workspace's own first tab row (not the sidebar's).
+async function innerTabs(page) {
+  return page.locator("main [role=tablist]").first().locator("[role=tab]").all();
+}
+
+// One screen: its picture and its axe run, once each per name and theme.
+async function look(page, name, dark, size, want) {
+  await settle(page);
+  if (want.shot) await page.screenshot({ path: path.join(outDir, `${name}-${dark ? "dark" : "light"}-${size.width}.png`) });
+  if (want.axe) return axe(page);
+  return null;
+}
+
+const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD, TEVARO_DEMO_WMS_CODE: WMS_CODE } });
 const browser = await launchBrowser();
 const seen = new Set();
 const shot = new Set();
@@ -80,15 +102,26 @@ try {
           if (!wantShot && !wantAxe) continue;
           await page.locator(`[data-tab="${tab}"]`).click();
           await settle(page);
-          if (wantShot) {
-            shot.add(name);
-            await page.screenshot({ path: path.join(outDir, `${name}.png`) });
+          if (tab === "wms") {
+            await page.locator("#wms-code").fill(WMS_CODE);
+            await page.getByRole("button", { name: "Увійти до складу" }).click();
           }
-          if (wantAxe) {
-            seen.add(key);
-            const violations = await axe(page);
-            report.push({ tab, user, theme: dark ? "dark" : "light", violations });
+          const want = { shot: wantShot, axe: wantAxe };
+          if (wantShot) shot.add(name);
+          if (wantAxe) seen.add(key);
+          const screens = [];
+          const inner = await innerTabs(page);
+          if (inner.length === 0) {
+            screens.push({ screen: tab, violations: await look(page, tab, dark, size, want) });
+          } else {
+            for (let i = 0; i < inner.length; ++i) {
+              await (await innerTabs(page))[i].click();
+              const screen = `${tab}~${i + 1}`;
+              screens.push({ screen, violations: await look(page, screen, dark, size, want) });
+            }
           }
+          if (wantAxe)
+            for (const s of screens) report.push({ tab: s.screen, user, theme: dark ? "dark" : "light", violations: s.violations });
         }
         await context.close();
       }

@@ -7,6 +7,7 @@
 #include "ui/core/text.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/states.hpp"
+#include "ui/widgets/table.hpp"
 
 namespace analytics {
 
@@ -219,7 +220,7 @@ ui::Node Analytics::table() const {
                    .cls_if(tint == Tint::red, "bg-red-50 dark:bg-red-900/20")
                    .cls_if(tint == Tint::green, "bg-emerald-50 dark:bg-emerald-900/20")
                    .on_click(m_self.bind([r](Analytics& a) { a.open_costs(r); }))
-                   .child(cell(r.order_number).cls("font-semibold"))
+                   .child(widgets::row_button_cell(r.order_number, "", false, "font-semibold"))
                    .child(cell(r.client_name))
                    .child(cell(r.order_name))
                    .child(cell(ui::iso_to_dmy(r.order_date)))
@@ -231,7 +232,7 @@ ui::Node Analytics::table() const {
                               .attr("data-part", "over")
                               .cls("px-3 py-2 font-semibold")
                               .cls(over > 0 ? "text-red-600 dark:text-red-400"
-                                            : "text-emerald-600 dark:text-emerald-400")
+                                            : "text-emerald-700 dark:text-emerald-400")
                               .text((over > 0 ? "+" : "") + ui::fmt_fixed(over, 1)))
                    .child(ui::el("td")
                               .cls("px-3 py-2")
@@ -331,7 +332,7 @@ ui::Node cost_chart(const Costs& c) {
                  .attr("data-part", "verdict")
                  .cls("text-sm font-semibold text-center")
                  .cls(over ? "text-red-600 dark:text-red-400"
-                           : "text-emerald-600 dark:text-emerald-400")
+                           : "text-emerald-700 dark:text-emerald-400")
                  .text(verdict));
 }
 
@@ -359,7 +360,7 @@ ui::Node Analytics::cost_dialog() const {
                                 .attr("data-deviation", label)
                                 .cls("px-3 py-2 text-right font-semibold")
                                 .cls(dev.red ? "text-red-600 dark:text-red-400"
-                                             : "text-emerald-600 dark:text-emerald-400")
+                                             : "text-emerald-700 dark:text-emerald-400")
                                 .text(dev.text)));
     };
     auto line = [&](const char* label, double plan, double fact, bool bold = false) {

@@ -34,8 +34,8 @@ ui::Node buttons(const std::string& confirm_text, bool sending, bool disabled,
   ui::Node ok = ui::el("button")
                     .attr("type", "button")
                     .cls(
-                        "flex items-center gap-2 px-5 py-2 rounded-lg bg-green-600 text-white "
-                        "font-semibold hover:bg-green-700 disabled:opacity-40 "
+                        "flex items-center gap-2 px-5 py-2 rounded-lg bg-green-700 text-white "
+                        "font-semibold hover:bg-green-800 disabled:opacity-40 "
                         "disabled:cursor-not-allowed")
                     .disabled(disabled)
                     .on_click(std::move(confirm));

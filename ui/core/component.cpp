@@ -16,6 +16,14 @@ void request_render(const void* id) {
   if (t_current) t_current->request_render(id);
 }
 
+std::size_t render_requests() {
+  return t_current ? t_current->requests() : 0;
+}
+
+void nothing_to_redraw() {
+  if (t_current) t_current->count_request();
+}
+
 Node part(const Component& child) {
   const Component* c = &child;
   return part(c, child.m_alive, [c] { return c->view(); });
@@ -51,12 +59,14 @@ void App::unmount() {
 }
 
 void App::request_render() {
+  ++m_requests;
   m_pending = true;
   m_dirty.clear();
   schedule();
 }
 
 void App::request_render(const void* part_id) {
+  ++m_requests;
   if (!m_pending && std::find(m_dirty.begin(), m_dirty.end(), part_id) == m_dirty.end())
     m_dirty.push_back(part_id);
   schedule();

@@ -46,6 +46,15 @@ void request_render();
 // no such part is on screen, of everything.
 void request_render(const void* id);
 
+// How many redraws have been asked of the current App, of everything or of
+// a part (0 without an App). Code that runs a callback for others (a server
+// answer) compares it before and after to learn whether the callback asked
+// for the redraw its change needs.
+std::size_t render_requests();
+// Says that what just changed needs no redraw (an answer that confirmed what
+// the screen shows): counts as asked, draws nothing.
+void nothing_to_redraw();
+
 class Component;
 // A child component's view as a part of its parent's tree: the child's
 // invalidate() then redraws only this subtree.
@@ -101,6 +110,9 @@ class App final : public Scheduler {
   std::size_t render_count() const { return m_renders; }
   std::size_t part_render_count() const { return m_part_renders; }
   Renderer& renderer() { return m_renderer; }
+  // See ui::render_requests() and ui::nothing_to_redraw().
+  std::size_t requests() const { return m_requests; }
+  void count_request() { ++m_requests; }
 
   static App* current();
 
@@ -116,6 +128,7 @@ class App final : public Scheduler {
   bool m_frame_requested = false;
   std::size_t m_renders = 0;
   std::size_t m_part_renders = 0;
+  std::size_t m_requests = 0;
   App* m_previous = nullptr;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

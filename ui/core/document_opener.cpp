@@ -1,7 +1,5 @@
 #include "ui/core/document_opener.hpp"
 
-#include <memory>
-
 #include "ui/core/encoding.hpp"
 #include "ui/core/json.hpp"
 
@@ -74,16 +72,17 @@ void open_document(Platform& platform, Dialogs& dialogs, Log& log, std::string_v
     log.error("Failed to open drawing in new tab: invalid Base64 data");
     return;
   }
-  auto shared = std::make_shared<Bytes>(std::move(*bytes));
-  auto in_browser = [&platform, shared, media = parts.media_type] {
-    platform.open_bytes(*shared, media, kDocumentUrlLifetimeMs);
-  };
+  open_document_bytes(platform, dialogs, log, std::move(*bytes), parts, display_name);
+}
+
+void open_document_bytes(Platform& platform, Dialogs& dialogs, Log& log, Bytes bytes,
+                         const DocumentParts& kind, std::string_view display_name) {
   if (!platform.has_host_marker()) {
-    in_browser();
+    platform.open_bytes(bytes, kind.media_type, kDocumentUrlLifetimeMs);
     return;
   }
-  Json args = {{"bytes", *shared},
-               {"fileName", sanitize_file_name(display_name) + "." + parts.extension}};
+  Json args = {{"bytes", std::move(bytes)},
+               {"fileName", sanitize_file_name(display_name) + "." + kind.extension}};
   platform.host_invoke(kOpenPdfCommand, args,
                        [&dialogs, &log, name = std::string(display_name)](HostReply reply) {
                          if (reply.ok) return;

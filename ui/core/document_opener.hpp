@@ -35,6 +35,10 @@ inline constexpr int kDocumentUrlLifetimeMs = 15000;
 void open_document(Platform& platform, Dialogs& dialogs, Log& log, std::string_view data,
                    std::string_view display_name);
 
+// The same for a document already held as bytes (one the UI made itself).
+void open_document_bytes(Platform& platform, Dialogs& dialogs, Log& log, Bytes bytes,
+                         const DocumentParts& kind, std::string_view display_name);
+
 // "Не вдалося відкрити документ «name»: reason"
 std::string viewer_failure_text(std::string_view display_name, std::string_view reason);
 

@@ -239,6 +239,21 @@ class Node {
     return m_autofocus;
   }
 
+  // Its keyed children are rows of one kind (a window over a list): a row
+  // whose key left is patched into a row whose key came, instead of being
+  // removed while another one is built. A search that changes every row of
+  // the window then writes texts instead of replacing subtrees. Only for
+  // children without state of their own in the DOM (focus, a typed value).
+  Node& reuse_rows() & {
+    m_reuse_rows = true;
+    return *this;
+  }
+  Node&& reuse_rows() && {
+    return std::move(reuse_rows());
+  }
+  bool reuses_rows() const {
+    return m_reuse_rows;
+  }
   // The part this element is the root of (nullptr: none).
   const void* part_id() const {
     return m_part ? m_part->id : nullptr;
@@ -267,6 +282,7 @@ class Node {
   bool m_svg = false;
   bool m_modal = false;
   bool m_autofocus = false;
+  bool m_reuse_rows = false;
   std::string m_tag;
   std::string m_text;
   std::string m_key;

@@ -151,6 +151,10 @@ class Platform {
   virtual void print_page(const std::string& title, Node content, const std::string& css) {
     (void)title, (void)content, (void)css;
   }
+  // A plain-text document (an order's card) to print: in a browser a page of
+  // its own with the print dialog; in the desktop host a PDF the desktop's
+  // viewer opens, from which it is printed or kept.
+  virtual void print_text(const std::string& title, const std::string& text) = 0;
   virtual void copy_to_clipboard(const std::string& text,
                                  std::function<void(bool ok)> done = {}) = 0;
   // Opens the file chooser; done is called only when a file was chosen.

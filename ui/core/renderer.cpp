@@ -211,7 +211,7 @@ void Renderer::patch_element(Node& old_node, Node& new_node) {
     ++m_stats.attribute_writes;
   }
   new_node.m_opener = old_node.m_opener;
-  patch_children(dom, old_node.m_children, new_node.m_children);
+  patch_children(dom, old_node.m_children, new_node.m_children, new_node.m_reuse_rows);
   apply_props(&old_node, new_node);
   new_node.m_listened = old_node.m_listened;
   apply_listeners(&old_node, new_node);
@@ -243,7 +243,7 @@ void Renderer::apply_listeners(Node*, Node& new_node) {
 }
 
 void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids,
-                              std::vector<Node>& new_kids) {
+                              std::vector<Node>& new_kids, bool reuse_rows) {
   if (old_kids.empty() && new_kids.empty()) return;
 
   if (!any_key(old_kids) && !any_key(new_kids)) {
@@ -297,8 +297,7 @@ void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids,
   }
   std::vector<long> source(ne - ns, -1);
   std::size_t next_unkeyed = 0;
-  bool moved = false;
-  long last = -1;
+  std::vector<std::size_t> spare;  // old rows whose key left, kept for reuse
   for (std::size_t i = os; i < oe; ++i) {
     Node& old = old_kids[i];
     long j = -1;
@@ -308,14 +307,37 @@ void Renderer::patch_children(DomRef parent, std::vector<Node>& old_kids,
       j = static_cast<long>(it->second);
     }
     if (j < 0 || source[j - ns] >= 0 || !same_node(old, new_kids[j])) {
-      destroy(parent, old);
+      if (reuse_rows && !old.is_text() && !old.m_modal)
+        spare.push_back(i);
+      else
+        destroy(parent, old);
       continue;
     }
     if (old.key().empty()) ++next_unkeyed;
     source[j - ns] = static_cast<long>(i);
     patch(old, new_kids[j]);
-    if (j < last) moved = true;
-    last = std::max(last, j);
+  }
+  if (reuse_rows) {
+    // The rows that came take the spare ones in order: when the whole window
+    // changes, each row keeps its place and only its contents change.
+    std::size_t next_spare = 0;
+    for (std::size_t k = 0; k < source.size() && next_spare < spare.size(); ++k) {
+      Node& wanted = new_kids[ns + k];
+      if (source[k] >= 0 || wanted.is_text()) continue;
+      Node& old = old_kids[spare[next_spare]];
+      if (old.tag() != wanted.tag() || old.is_svg() != wanted.is_svg()) continue;
+      source[k] = static_cast<long>(spare[next_spare++]);
+      patch(old, wanted);
+      ++m_stats.reused;
+    }
+    for (; next_spare < spare.size(); ++next_spare) destroy(parent, old_kids[spare[next_spare]]);
+  }
+  bool moved = false;
+  long last = -1;
+  for (long from : source) {
+    if (from < 0) continue;
+    if (from < last) moved = true;
+    last = from;
   }
 
   std::vector<bool> stays(source.size(), true);

@@ -8,6 +8,8 @@
 // - A different tag (or SVG-ness, or key) replaces the node.
 // - One listener per element and event type; the handler is looked up when
 //   the event fires, so a new handler on re-render never touches the DOM.
+// - Rows of an element marked reuse_rows() that left the list are patched
+//   into the rows that came, so a window over a list keeps its elements.
 // - A part (ui::part) can be redrawn alone: its new subtree is patched
 //   against the one on screen and the rest of the tree is not built at all.
 
@@ -44,7 +46,8 @@ class Renderer final : public EventSink {
   void dispatch(DomRef element, const Event& event) override;
 
   struct Stats {
-    std::size_t created = 0, removed = 0, moved = 0, attribute_writes = 0, text_writes = 0;
+    std::size_t created = 0, removed = 0, moved = 0, reused = 0, attribute_writes = 0,
+                text_writes = 0;
   };
   // Counters of DOM operations since construction (benchmarks, tests).
   const Stats& stats() const { return m_stats; }
@@ -53,7 +56,8 @@ class Renderer final : public EventSink {
   DomRef create(Node& node);
   void patch(Node& old_node, Node& new_node);
   void patch_element(Node& old_node, Node& new_node);
-  void patch_children(DomRef parent, std::vector<Node>& old_kids, std::vector<Node>& new_kids);
+  void patch_children(DomRef parent, std::vector<Node>& old_kids, std::vector<Node>& new_kids,
+                      bool reuse_rows);
   void apply_props(Node* old_node, Node& new_node);
   void apply_listeners(Node* old_node, Node& new_node);
   void destroy(DomRef parent, Node& node);

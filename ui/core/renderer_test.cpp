@@ -242,6 +242,82 @@ TEST(Renderer, KeyedDiffMovesOnlyRowsOffTheLongestRun) {
   }
 }
 
+// Rows of a window that reuses its elements: each row has a click handler
+// naming its id.
+ui::Node window_of(const std::vector<int>& ids, std::vector<int>* clicked) {
+  std::vector<ui::Node> rows;
+  for (int id : ids)
+    rows.push_back(ui::el("li")
+                       .key("row-" + std::to_string(id))
+                       .attr("data-id", std::to_string(id))
+                       .on_click([clicked, id] { clicked->push_back(id); })
+                       .text("Рядок " + std::to_string(id)));
+  return ui::el("ul").reuse_rows().children(std::move(rows));
+}
+
+TEST(Renderer, ReusedRowsPatchTheLeavingRowsIntoTheComingOnes) {
+  std::vector<int> first37(37), other37(37);
+  for (int i = 0; i < 37; ++i) {
+    first37[i] = i;
+    other37[i] = 1000 + i;
+  }
+  struct Case {
+    const char* name;
+    std::vector<int> before, after;
+    std::size_t created_nodes, removed_nodes, moved;
+  } cases[] = {
+      // A search that changes the whole window: texts change, nodes stay.
+      {"every row replaced", first37, other37, 0, 0, 0},
+      {"rows kept, one replaced, one dropped", {1, 2, 3, 4, 5}, {1, 9, 3, 5}, 0, 2, 0},
+      {"more rows came than left", {1, 2, 3}, {7, 2, 8, 9}, 2, 0, 0},
+      {"the window shifted by two", {1, 2, 3, 4, 5}, {3, 4, 5, 6, 7}, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    TestDom dom;
+    ui::Renderer r(dom, dom.root());
+    std::vector<int> clicked;
+    r.render(window_of(c.before, &clicked));
+    auto s0 = r.stats();
+    std::size_t c0 = dom.created_count();
+    r.render(window_of(c.after, &clicked));
+    EXPECT_EQ(dom.created_count() - c0, c.created_nodes) << c.name;
+    EXPECT_EQ(r.stats().removed - s0.removed, c.removed_nodes) << c.name;
+    EXPECT_EQ(r.stats().moved - s0.moved, c.moved) << c.name;
+
+    Element ul = dom.by_tag("ul").front();
+    std::vector<std::string> want;
+    for (int id : c.after) want.push_back("Рядок " + std::to_string(id));
+    EXPECT_EQ(texts(ul), want) << c.name;
+    // A reused row's attributes and handler are the new row's.
+    for (const auto& row : ul.children()) dom.click(row);
+    std::vector<int> ids;
+    for (const auto& row : ul.children()) ids.push_back(std::stoi(*row.attr("data-id")));
+    EXPECT_EQ(clicked, c.after) << c.name;
+    EXPECT_EQ(ids, c.after) << c.name;
+  }
+}
+
+TEST(Renderer, RandomChangesOfAReusingWindowMatchTheTree) {
+  std::mt19937 rng(7);
+  TestDom dom;
+  ui::Renderer r(dom, dom.root());
+  std::vector<int> clicked;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<int> next;
+    for (int i = 0; i < 30; ++i)
+      if (rng() % 2 != 0) next.push_back(i);
+    std::shuffle(next.begin(), next.end(), rng);
+    r.render(window_of(next, &clicked));
+    Element ul = dom.by_tag("ul").front();
+    std::vector<std::string> want;
+    for (int id : next) want.push_back("Рядок " + std::to_string(id));
+    ASSERT_EQ(texts(ul), want) << "round " << round;
+    clicked.clear();
+    for (const auto& row : ul.children()) dom.click(row);
+    ASSERT_EQ(clicked, next) << "round " << round;
+  }
+}
+
 TEST(Renderer, ModalTakesFocusKeepsTabInsideAndGivesItBack) {
   TestDom dom;
   ui::Renderer r(dom, dom.root());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/core/text.hpp"
 #include "ui/directories/texts.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/states.hpp"
@@ -120,13 +121,27 @@ void RecordsTab::remove(const std::string& row_id) {
 // ---------------------------------------------------------------- view
 
 std::vector<const Json*> RecordsTab::visible_rows() const {
-  std::string key = m_ctx.search + '\x1f' + m_sort.key +
+  std::string key = m_sort.key +
                     (m_sort.descending ? "\x1f"
                                          "1"
                                        : "\x1f"
                                          "0") +
                     '\x1f' + m_subtab;
-  if (m_visible_rows == m_rows_version && m_visible_for == key) return m_visible;
+  std::string needle = lower(m_ctx.search);
+  if (m_visible_rows == m_rows_version && m_visible_for == key) {
+    if (needle == m_visible_needle) return m_visible;
+    // A needle that holds the last one (a letter typed) keeps a part of the
+    // rows shown, in their order: only those are searched again.
+    if (ui::contains(needle, m_visible_needle)) {
+      std::erase_if(m_visible, [&](const Json* rec) {
+        auto i = static_cast<std::size_t>(rec - m_rows.data());
+        return i >= m_search_texts.size() || !ui::contains(m_search_texts[i], needle);
+      });
+      m_visible_needle = std::move(needle);
+      ++m_visible_version;
+      return m_visible;
+    }
+  }
   // Which rows belong in the list at all, once per list and sub-tab (not
   // per keystroke: it reads each record).
   if (m_listed_rows != m_rows_version || m_listed_subtab != m_subtab) {
@@ -137,12 +152,10 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
   }
   std::vector<const Json*> out;
   out.reserve(m_rows.size());
-  std::string needle = lower(m_ctx.search);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const Json& rec = m_rows[i];
     if (!m_listed[i]) continue;
-    if (!needle.empty() &&
-        (i >= m_search_texts.size() || m_search_texts[i].find(needle) == std::string::npos))
+    if (!needle.empty() && (i >= m_search_texts.size() || !ui::contains(m_search_texts[i], needle)))
       continue;
     out.push_back(&rec);
   }
@@ -156,6 +169,7 @@ std::vector<const Json*> RecordsTab::visible_rows() const {
   }
   m_visible = out;
   m_visible_for = std::move(key);
+  m_visible_needle = std::move(needle);
   m_visible_rows = m_rows_version;
   ++m_visible_version;
   return out;
@@ -180,7 +194,7 @@ ui::Node RecordsTab::tools() const {
   if (can_add())
     tools.child(ui::el("button")
                     .attr("type", "button")
-                    .cls("px-4 py-2 rounded-xl bg-emerald-600 hover:bg-emerald-700 text-white "
+                    .cls("px-4 py-2 rounded-xl bg-emerald-700 hover:bg-emerald-800 text-white "
                          "text-sm font-semibold shadow")
                     .on_click(m_self.bind([](RecordsTab& t) { t.open_edit(nullptr); }))
                     .text(texts::kAdd));

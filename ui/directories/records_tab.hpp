@@ -142,7 +142,8 @@ class RecordsTab : public ui::Component {
   // sub-tab stay the same: a redraw for anything else (the clock, a
   // dialog, a typed field) does not filter and sort 10 000 rows again.
   mutable std::vector<const Json*> m_visible;
-  mutable std::string m_visible_for;
+  mutable std::string m_visible_for;     // the sort and sub-tab they are for
+  mutable std::string m_visible_needle;  // and the search, lower-cased
   mutable unsigned m_visible_rows = 0;
   mutable unsigned m_visible_version = 0;
   mutable std::vector<char> m_listed;  // listed() of each row

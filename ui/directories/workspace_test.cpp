@@ -101,6 +101,33 @@ TEST_F(DirectoriesTest, SearchIsKeptAcrossTabs) {
   EXPECT_FALSE(h.has_text("420 l/cm"));
 }
 
+TEST_F(DirectoriesTest, SearchTypedLetterByLetterKeepsTheRightRows) {
+  h.http.answer("GET", "/api/Clients", 200,
+                R"([{"id":1,"name":"ТОВ Ромашка"},{"id":2,"name":"ТОВ Рось"},
+                    {"id":3,"name":"Фабрика Смаку"},{"id":4,"name":"ПП Роса"}])");
+  open();
+  struct Step {
+    const char* typed;
+    std::vector<const char*> shown;
+  } steps[] = {
+      {"р", {"ТОВ Ромашка", "ТОВ Рось", "Фабрика Смаку", "ПП Роса"}},
+      {"ро", {"ТОВ Ромашка", "ТОВ Рось", "ПП Роса"}},
+      {"рос", {"ТОВ Рось", "ПП Роса"}},
+      {"тов рос", {"ТОВ Рось"}},
+      {"ро", {"ТОВ Ромашка", "ТОВ Рось", "ПП Роса"}},
+      {"смак", {"Фабрика Смаку"}},
+  };
+  const char* all[] = {"ТОВ Ромашка", "ТОВ Рось", "Фабрика Смаку", "ПП Роса"};
+  for (const auto& s : steps) {
+    h.type_placeholder("Швидкий пошук...", s.typed);
+    for (const char* name : all) {
+      bool want =
+          std::find(s.shown.begin(), s.shown.end(), std::string_view(name)) != s.shown.end();
+      EXPECT_EQ(h.has_text(name), want) << s.typed << ": " << name;
+    }
+  }
+}
+
 TEST_F(DirectoriesTest, FailedListKeepsThePreviousRows) {
   h.http.answer("GET", "/api/Clients", 200, kClients);
   open();

@@ -105,7 +105,7 @@ ui::Node HeaderBar::rate_badge() const {
     bool up = *current.change >= 0;
     badge.child(ui::el("span")
                     .cls("flex items-center gap-0.5 text-xs font-medium")
-                    .cls_if(up, "text-green-600 dark:text-green-400")
+                    .cls_if(up, "text-green-700 dark:text-green-400")
                     .cls_if(!up, "text-red-600 dark:text-red-400")
                     .child(ui::el("span").text(up ? "▲" : "▼"))
                     .child(ui::el("span").text(ui::fmt_fixed(std::fabs(*current.change), 2))));

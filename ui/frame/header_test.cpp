@@ -68,7 +68,7 @@ TEST_F(HeaderTest, ArrowColours) {
   EXPECT_TRUE(h.find_text("▼").parent().has_class("text-red-600"));
   choose("EUR");
   EXPECT_EQ(badge().text(), "EUR48.20▲0.00");
-  EXPECT_TRUE(h.find_text("▲").parent().has_class("text-green-600"));
+  EXPECT_TRUE(h.find_text("▲").parent().has_class("text-green-700"));
   EXPECT_EQ(badge().attr("title"), "Курс Євро (НБУ). Натисніть для історії");
 }
 
@@ -256,8 +256,8 @@ TEST_F(HeaderTest, HistoryTableChangeColumn) {
   } want[] = {
       {"20.12.2026", "41.5000 ₴", "0.0000", "text-slate-400"},
       {"19.12.2026", "41.5000 ₴", "-0.1234", "text-red-600"},
-      {"18.12.2026", "41.6234 ₴", "+0.1234", "text-green-600"},
-      {"17.12.2026", "41.5000 ₴", "+0.5000", "text-green-600"},
+      {"18.12.2026", "41.6234 ₴", "+0.1234", "text-green-700"},
+      {"17.12.2026", "41.5000 ₴", "+0.5000", "text-green-700"},
       {"16.12.2026", "41.0000 ₴", "0.0000", "text-slate-400"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {

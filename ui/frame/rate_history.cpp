@@ -163,7 +163,7 @@ ui::Node table(const std::vector<RateEntry>& history) {
     double change = ui::round_half_away(changes[i], 4);
     ui::Node cell = ui::el("td").cls("px-4 py-2 text-right font-mono");
     if (change > 0)
-      cell.cls("text-green-600 dark:text-green-400").text("+" + ui::fmt_fixed(change, 4));
+      cell.cls("text-green-700 dark:text-green-400").text("+" + ui::fmt_fixed(change, 4));
     else if (change < 0)
       cell.cls("text-red-600 dark:text-red-400").text(ui::fmt_fixed(change, 4));
     else
@@ -228,6 +228,8 @@ ui::Node RateHistory::view() const {
           ui::el("div")
               .attr("role", "dialog")
               .attr("aria-modal", "true")
+              .attr("aria-labelledby", "rate-history-title")
+              .modal()
               .cls("w-full max-w-2xl rounded-2xl border border-slate-200 bg-white p-6 shadow-2xl "
                    "dark:border-slate-800 dark:bg-slate-900")
               .child(
@@ -235,6 +237,7 @@ ui::Node RateHistory::view() const {
                       .cls("flex items-start justify-between gap-4 mb-4")
                       .child(ui::el("div")
                                  .child(ui::el("h2")
+                                            .id("rate-history-title")
                                             .cls("text-lg font-bold text-slate-900 dark:text-white")
                                             .text("Історія курсу " + m_currency + " (НБУ)"))
                                  .child(ui::el("p")
@@ -244,6 +247,7 @@ ui::Node RateHistory::view() const {
                       .child(ui::el("button")
                                  .attr("type", "button")
                                  .title("Закрити")
+                                 .attr("aria-label", "Закрити")
                                  .cls("p-2 rounded-lg text-slate-500 hover:bg-slate-100 "
                                       "dark:hover:bg-slate-800")
                                  .on_click(self.bind([](RateHistory& r) { r.close(); }))

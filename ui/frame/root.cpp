@@ -201,6 +201,8 @@ class Root final : public ui::Component {
           if (reachable != m_reachable) {
             m_reachable = reachable;
             invalidate();
+          } else {
+            ui::nothing_to_redraw();
           }
         }),
                       kReachabilityLimitMs);

@@ -298,6 +298,23 @@ TEST_F(RootTest, ReachabilityCountsAnyAnswer) {
   }
 }
 
+TEST_F(RootTest, APollThatChangesNothingDrawsNothing) {
+  h.http.answer("GET", "/api/Login", 200, R"({"status":"ok"})");
+  store("Олена", "Менеджер");
+  start();
+  h.advance(2000);
+  ASSERT_TRUE(h.has_text("API Connected"));
+  std::size_t renders = h.app().render_count();
+  h.advance(10000);
+  EXPECT_EQ(h.http.count("GET", "/api/Login"), 2u);
+  // (The clock still redraws its header each second.)
+  EXPECT_EQ(h.app().render_count(), renders);
+  // A change still shows.
+  h.http.fail("GET", "/api/Login");
+  h.advance(10000);
+  EXPECT_TRUE(h.has_text("API Disconnected"));
+}
+
 TEST_F(RootTest, ReachabilityIsPolledEveryTenSeconds) {
   start();
   EXPECT_EQ(h.http.count("GET", "/api/Login"), 1u) << "at start, logged in or not";

@@ -176,9 +176,12 @@ ui::RequestId Server::send(std::string method, std::string_view path, std::strin
       auto watcher = (*s)->m_watcher;  // the watcher may clear itself
       watcher(response.status());
     }
+    // An answer that asked for the redraw of its own part (or said it needs
+    // none) redraws just that; one that asked for nothing may have changed
+    // anything, so everything is drawn again (one render folds them all).
+    std::size_t asked = ui::render_requests();
     if (done) done(Result::from(std::move(response)));
-    // Answers change what screens show; one render folds them all.
-    ui::request_render();
+    if (ui::render_requests() == asked) ui::request_render();
   });
 }
 

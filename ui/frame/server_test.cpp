@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/core/component.hpp"
 #include "ui/core/lifetime.hpp"
 #include "ui/core/testing/harness.hpp"
 
@@ -172,6 +173,51 @@ TEST_F(ServerTest, AnswerAfterTheOwnerIsGoneIsDropped) {
   EXPECT_EQ(calls, 1) << "only the living owner hears its answer";
   // And a bare lambda does not even compile: Callback takes bound callbacks only.
   static_assert(!std::is_convertible_v<void (*)(const frame::Result&), frame::Server::Callback>);
+}
+
+// A page with a panel drawn as a part of it; both count their builds.
+struct Panel final : ui::Component {
+  mutable int views = 0;
+  std::string text = "—";
+  void show(std::string t) {
+    text = std::move(t);
+    invalidate();
+  }
+  ui::Node view() const override {
+    ++views;
+    return ui::el("section").text(text);
+  }
+};
+struct Page final : ui::Component {
+  mutable int views = 0;
+  Panel panel;
+  ui::Node view() const override {
+    ++views;
+    return ui::el("main").child(ui::part(panel));
+  }
+};
+
+TEST_F(ServerTest, AnAnswerRedrawsWhatItsCallbackAskedFor) {
+  auto& page = h.mount<Page>();
+  struct Case {
+    const char* name;
+    std::function<void(Page&)> callback;
+    int page_views, panel_views;
+  } cases[] = {
+      {"the panel's own redraw", [](Page& p) { p.panel.show("Готово"); }, 0, 1},
+      {"no redraw needed", [](Page&) { ui::nothing_to_redraw(); }, 0, 0},
+      // A callback that asks for nothing may have changed anything.
+      {"nothing asked", [](Page&) {}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    h.http.answer("GET", "/api/Login", 200, "{}");
+    int page_views = page.views, panel_views = page.panel.views;
+    server.get("/api/Login", life.bind([&](const frame::Result&) { c.callback(page); }));
+    h.settle();
+    EXPECT_EQ(page.views - page_views, c.page_views) << c.name;
+    EXPECT_EQ(page.panel.views - panel_views, c.panel_views) << c.name;
+  }
+  EXPECT_EQ(h.screen_text(), "Готово");
 }
 
 TEST(ServerQuery, FreeTextIsUriEncoded) {

@@ -58,7 +58,16 @@ void RecipeDialog::load_inks() {
 void RecipeDialog::load_recipe(const std::string& name) {
   std::string n(ui::trim(name));
   if (is_bare_name(n)) return;
+  m_loaded_name = n;
   ask_recipe(n, false, ++m_recipe_generation);
+}
+
+// Leaving the field loads only a name that changed: Enter and then a click
+// into a weight would otherwise load the recipe a second time and its answer
+// would wipe the weights typed meanwhile.
+void RecipeDialog::leave_name() {
+  if (std::string(ui::trim(m_name)) == m_loaded_name) return;
+  load_recipe(m_name);
 }
 
 // A recipe may be stored with or without the trailing asterisk of a
@@ -83,6 +92,7 @@ void RecipeDialog::take_recipe(const std::string& name, std::vector<Portion> row
   m_reference = reference_of(rows);
   m_error.clear();
   m_name = name;
+  m_loaded_name = name;
   invalidate();
 }
 
@@ -346,7 +356,7 @@ ui::Node RecipeDialog::view() const {
                        d.m_name = e.value;
                        d.invalidate();
                      }))
-                     .on_blur(m_self.bind([](RecipeDialog& d) { d.load_recipe(d.m_name); }))
+                     .on_blur(m_self.bind([](RecipeDialog& d) { d.leave_name(); }))
                      .on_keydown(m_self.bind([](RecipeDialog& d, const ui::Event& e) {
                        if (e.key != "Enter") return;
                        e.prevent_default();
@@ -442,8 +452,8 @@ ui::Node RecipeDialog::view() const {
           .child(ui::el("button")
                      .attr("type", "button")
                      .disabled(!can_mix)
-                     .cls("px-4 py-2 rounded-lg text-sm font-semibold bg-emerald-600 text-white "
-                          "hover:bg-emerald-700 disabled:opacity-50")
+                     .cls("px-4 py-2 rounded-lg text-sm font-semibold bg-emerald-700 text-white "
+                          "hover:bg-emerald-800 disabled:opacity-50")
                      .on_click(m_self.bind([](RecipeDialog& d) { d.mix(); }))
                      .text(m_mixing ? "Змішування..." : "Змішати та внести на склад")));
 

@@ -33,6 +33,7 @@ class RecipeDialog : public ui::Component {
 
   void load_inks();
   void load_recipe(const std::string& name);
+  void leave_name();
   void ask_recipe(std::string name, bool variant, int generation);
   void take_recipe(const std::string& name, std::vector<Portion> rows);
   void add_row();
@@ -61,6 +62,7 @@ class RecipeDialog : public ui::Component {
   bool m_loading_inks = false;
   bool m_mixing = false;
   int m_recipe_generation = 0;  // a newer load makes older answers stale
+  std::string m_loaded_name;    // what the last load asked for, or the name it matched
   ui::Handle<RecipeDialog> m_self = handle(this);
 };
 

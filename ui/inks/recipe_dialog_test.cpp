@@ -102,6 +102,27 @@ TEST_F(RecipeTest, ANameWithoutRecipeKeepsTheRowsAndSaysNothing) {
   EXPECT_EQ(grams(1), "600");
 }
 
+// Enter loads, then the click into a weight leaves the field: that must not
+// load again, or the late answer puts back the recipe over the typed weight.
+TEST_F(RecipeTest, LeavingTheNameFieldLoadsOnlyAChangedName) {
+  const std::string path = "/api/stock/recipe/" + frame::encode("Pantone 3425*");
+  store_recipe(path, recipe_600_400());
+  open();
+  h.type(name_field(), "Pantone 3425*").key(name_field(), "Enter");
+  ASSERT_EQ(grams(1), "600");
+  h.blur(name_field());
+  h.type_label("Вага компонента 1", "300");
+  h.settle();
+  EXPECT_EQ(h.http.count("GET", path), 1u);
+  EXPECT_EQ(grams(1), "300");
+
+  // A new name is loaded on leaving, without Enter.
+  store_recipe("/api/stock/recipe/Pantone%20300", recipe_600_400());
+  h.type(name_field(), "Pantone 300").blur(name_field());
+  EXPECT_EQ(h.http.count("GET", "/api/stock/recipe/Pantone%20300"), 1u);
+  EXPECT_EQ(grams(1), "600");
+}
+
 TEST_F(RecipeTest, FittingReBasesOnTheLoadedRecipe) {
   store_recipe("/api/stock/recipe/Pantone%20300", recipe_600_400());
   open("Pantone 300");

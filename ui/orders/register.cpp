@@ -96,10 +96,17 @@ void Register::set_filter(std::string filter) {
 }
 
 void Register::set_search(std::string text) {
+  std::string lower = ui::lower(text);
+  // A needle that holds the last one (a letter typed) keeps a part of the
+  // rows shown now: only those are searched again.
+  bool narrower = ui::contains(lower, m_search_lower);
   m_search = std::move(text);
-  m_search_lower = ui::lower(m_search);
+  m_search_lower = std::move(lower);
   restart_list();
-  refilter();
+  if (narrower)
+    std::erase_if(m_visible, [&](std::size_t i) { return !m_index.matches(i, m_search_lower); });
+  else
+    refilter();
   invalidate();
 }
 

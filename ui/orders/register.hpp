@@ -89,9 +89,11 @@ class Register final : public ui::Component {
   std::string m_search_lower;
   std::string m_filter = kFilterAll;
   std::string m_error;
-  // Rows are two lines high: the product's run-type badge, the metres.
+  // Rows are two lines high: the product's run-type badge, the metres. Half
+  // a screen of them above and below the view is enough to scroll into, and
+  // every row fewer is less for a keystroke to lay out.
   static constexpr double kRowHeight = 64;
-  widgets::Viewport m_viewport{kRowHeight};
+  widgets::Viewport m_viewport{kRowHeight, 6};
   double m_scroll_top = 0;
   unsigned m_list_generation = 0;
 

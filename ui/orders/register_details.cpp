@@ -130,8 +130,8 @@ ui::Node Register::approval_chain_view(const Json& o) const {
     if (s.role && !s.done)
       box.child(ui::el("button")
                     .attr("type", "button")
-                    .cls("self-start px-3 py-1 rounded-lg bg-green-600 text-white text-sm "
-                         "hover:bg-green-700 disabled:opacity-50")
+                    .cls("self-start px-3 py-1 rounded-lg bg-green-700 text-white text-sm "
+                         "hover:bg-green-800 disabled:opacity-50")
                     .disabled(m_busy)
                     .on_click(m_self.bind(
                         [id, role = std::string(s.role)](Register& x) { x.approve(id, role); }))

@@ -109,7 +109,7 @@ void SearchIndex::add(const Json& order) {
 bool SearchIndex::matches(std::size_t i, std::string_view needle_lower) const {
   if (needle_lower.empty()) return true;
   if (i >= m_keys.size()) return false;
-  return m_keys[i].find(needle_lower) != std::string::npos;
+  return ui::contains(m_keys[i], needle_lower);
 }
 
 std::vector<StageAction> stage_actions(std::string_view status) {

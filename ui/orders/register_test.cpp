@@ -123,6 +123,29 @@ TEST_F(RegisterTest, FiltersAndSearchApplyTogether) {
   EXPECT_TRUE(h.has_text("Перевірте фільтри пошуку або створіть нове замовлення в системі."));
 }
 
+TEST_F(RegisterTest, SearchTypedLetterByLetterKeepsTheRightRows) {
+  // Typing narrows the rows shown; deleting, or a text that does not hold
+  // the last one, searches every order again.
+  auto named = [](const char* name) { return Json{{"orderName", name}, {"clientName", "Ліна"}}; };
+  serve(Json::array({order(1, "1-1", "Новий", named("Кефір 900 г")),
+                     order(2, "1-2", "Новий", named("Кефірний напій")),
+                     order(3, "1-3", "Новий", named("Молоко")),
+                     order(4, "1-4", "Виконаний", named("Кефір 1 л"))}));
+  auto& reg = open();
+  click_button("Нові");
+  struct Step {
+    const char* typed;
+    std::size_t shown;
+  } steps[] = {{"к", 3}, {"ке", 2},   {"кефірн", 1}, {"кеф", 2},     {"", 3},     {"мо", 1},
+               {"і", 3}, {"моло", 1}, {"олок", 1},   {"кефір 9", 1}, {"кефір", 2}};
+  for (const auto& s : steps) {
+    h.type_placeholder("Пошук номеру, клієнта, замовлення...", s.typed);
+    EXPECT_EQ(reg.visible_count(), s.shown) << s.typed;
+  }
+  click_button("Всі замовлення");
+  EXPECT_EQ(reg.visible_count(), 3u) << "the filter widens what the search keeps";
+}
+
 TEST_F(RegisterTest, LoadingAndFailures) {
   h.http.hold(true);
   serve(Json::array({order(1, "1-1", "Новий")}));

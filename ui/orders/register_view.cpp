@@ -5,6 +5,7 @@
 #include "ui/orders/record.hpp"
 #include "ui/orders/register.hpp"
 #include "ui/orders/register_parts.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 #include "ui/widgets/table.hpp"
 
@@ -18,18 +19,11 @@ const char* kColumns[] = {"Замовлення", "Дата",           "Клі�
 }  // namespace
 
 ui::Node Register::view() const {
-  return ui::el("div")
-      .cls("flex flex-col gap-4 h-full min-h-0")
-      .child(toolbar_view())
-      .child(m_error.empty() ? ui::none()
-                             : ui::el("div")
-                                   .attr("role", "alert")
-                                   .cls("px-4 py-3 rounded-lg bg-red-50 text-red-700 border "
-                                        "border-red-200 dark:bg-red-900/30 dark:text-red-300 "
-                                        "dark:border-red-800 text-sm")
-                                   .text(m_error))
-      .child(table_view())
-      .child(m_open ? details_view() : ui::none());
+  return widgets::list_screen({.head = toolbar_view(),
+                               .search = ui::none(),
+                               .error = m_error,
+                               .list = table_view(),
+                               .dialog = m_open ? details_view() : ui::none()});
 }
 
 ui::Node Register::toolbar_view() const {
@@ -49,16 +43,9 @@ ui::Node Register::toolbar_view() const {
             .on_click(m_self.bind([f = std::string(b.filter)](Register& x) { x.set_filter(f); }))
             .text(b.label));
   }
-  ui::Node search =
-      ui::el("input")
-          .attr("type", "search")
-          .attr("placeholder", "Пошук номеру, клієнта, замовлення...")
-          .cls(
-              "w-72 px-3 py-2 rounded-lg border border-slate-300 bg-white text-sm "
-              "dark:bg-slate-800 dark:border-slate-600 dark:text-slate-100 "
-              "focus:outline-none focus:ring-2 focus:ring-blue-500")
-          .value(m_search)
-          .on_input(m_self.bind([](Register& x, const ui::Event& e) { x.set_search(e.value); }));
+  ui::Node search = widgets::search_field(
+      "Пошук номеру, клієнта, замовлення...", m_search,
+      m_self.bind([](Register& x, const std::string& text) { x.set_search(text); }), "w-72");
   ui::Node refresh =
       ui::el("button")
           .attr("type", "button")

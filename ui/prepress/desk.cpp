@@ -2,6 +2,8 @@
 
 #include "ui/core/format.hpp"
 #include "ui/core/text.hpp"
+#include "ui/widgets/form.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace prepress {
@@ -9,9 +11,6 @@ namespace prepress {
 namespace {
 
 constexpr const char* kOrders = "/api/CalculatedOrders";
-
-const char* kColumns[] = {"",         "Дата",   "Номер замовлення", "Клієнт",
-                          "Менеджер", "Монтаж", "Замовлення",       "Дедлайн"};
 
 std::string date_or_dash(const Json& order, const char* key) {
   auto t = ui::parse_iso(ui::jtext(order, key));
@@ -123,87 +122,54 @@ void PrepressDesk::remove(std::int64_t id) {
 }
 
 ui::Node PrepressDesk::view() const {
-  return ui::el("div")
-      .cls("flex flex-col gap-4 h-full min-h-0")
-      .child(header_view())
-      .child(
-          ui::el("div")
-              .cls("flex flex-wrap items-center justify-between gap-3")
-              .child(ui::el("input")
-                         .attr("type", "search")
-                         .attr("placeholder", "Шукати клієнта, замовлення...")
-                         .cls("w-80 px-3 py-2 rounded-lg border border-slate-300 bg-white text-sm "
-                              "dark:bg-slate-800 dark:border-slate-600 dark:text-slate-100 "
-                              "focus:outline-none focus:ring-2 focus:ring-blue-500")
-                         .value(m_search)
-                         .on_input(m_self.bind(
-                             [](PrepressDesk& d, const ui::Event& e) { d.set_search(e.value); })))
-              .child(ui::el("span")
-                         .cls("text-sm text-slate-500")
-                         .text("Всього в роботі: " + std::to_string(m_visible.size()))))
-      .child(m_error.empty() ? ui::none()
-                             : ui::el("div")
-                                   .attr("role", "alert")
-                                   .cls("px-4 py-3 rounded-lg bg-red-50 text-red-700 border "
-                                        "border-red-200 dark:bg-red-900/30 dark:text-red-300 "
-                                        "dark:border-red-800 text-sm")
-                                   .text(m_error))
-      .child(table_view())
-      .child(m_editor ? m_editor->view() : ui::none());
+  return widgets::list_screen(
+      {.head = header_view(),
+       .search = widgets::search_row(
+           "Шукати клієнта, замовлення...", m_search,
+           m_self.bind([](PrepressDesk& d, const std::string& text) { d.set_search(text); }),
+           "Всього в роботі: " + std::to_string(m_visible.size())),
+       .error = m_error,
+       .list = table_view(),
+       .dialog = m_editor ? m_editor->view() : ui::none()});
 }
 
 ui::Node PrepressDesk::header_view() const {
-  return ui::el("div")
-      .cls("flex flex-wrap items-start justify-between gap-4")
-      .child(ui::el("div")
-                 .child(ui::el("h2")
-                            .cls("text-2xl font-bold text-slate-900 dark:text-white")
-                            .text("Замовлення препресу"))
-                 .child(ui::el("p")
-                            .cls("mt-1 text-sm text-slate-500 dark:text-slate-400")
-                            .text("Підготовка та затвердження макетів, фарб та монтажних файлів "
-                                  "перед передачею на виробництво")))
-      .child(
-          ui::el("div")
-              .cls("flex items-center gap-2")
-              .child(ui::el("button")
-                         .attr("type", "button")
-                         .cls("px-4 py-2 rounded-lg bg-blue-600 text-white text-sm font-semibold "
-                              "hover:bg-blue-700 disabled:opacity-50 disabled:cursor-not-allowed")
-                         .disabled(!m_selected)
-                         .on_click(m_self.bind([](PrepressDesk& d) {
-                           if (d.m_selected) d.open_editor(*d.m_selected);
-                         }))
-                         .text("Редагувати Препрес"))
-              .child(
-                  ui::el("button")
-                      .attr("type", "button")
-                      .cls("flex items-center gap-2 px-4 py-2 rounded-lg border border-slate-200 "
-                           "bg-white text-slate-700 text-sm hover:bg-slate-100 "
-                           "dark:bg-slate-800 dark:border-slate-700 dark:text-slate-200")
-                      .on_click(m_self.bind([](PrepressDesk& d) { d.load(); }))
-                      .child(
-                          widgets::icon("refresh", m_loading ? "w-4 h-4 animate-spin" : "w-4 h-4"))
-                      .child(ui::el("span").text("Оновити"))));
+  std::vector<ui::Node> buttons;
+  buttons.push_back(ui::el("button")
+                        .attr("type", "button")
+                        .cls(widgets::kButtonClasses)
+                        .cls("bg-blue-600 text-white hover:bg-blue-700")
+                        .disabled(!m_selected)
+                        .on_click(m_self.bind([](PrepressDesk& d) {
+                          if (d.m_selected) d.open_editor(*d.m_selected);
+                        }))
+                        .text("Редагувати Препрес"));
+  buttons.push_back(
+      widgets::refresh_button(m_loading, m_self.bind([](PrepressDesk& d) { d.load(); })));
+  return widgets::screen_header(widgets::screen_title("Замовлення препресу"),
+                                "Підготовка та затвердження макетів, фарб та монтажних файлів "
+                                "перед передачею на виробництво",
+                                std::move(buttons));
 }
 
 ui::Node PrepressDesk::table_view() const {
   if (m_loading) return widgets::spinner("Завантаження замовлень...");
   if (m_visible.empty()) return widgets::empty_state("Замовлень для препресу не знайдено.");
-  widgets::TableParts parts;
-  for (const char* c : kColumns) parts.heads.push_back({c, ""});
+  widgets::TableParts parts = widgets::windowed_parts(
+      {{"Вибрано", "", true},
+       {"Дата"},
+       {"Номер замовлення"},
+       {"Клієнт"},
+       {"Менеджер"},
+       {"Монтаж"},
+       {"Замовлення"},
+       {"Дедлайн"}},
+      m_viewport, m_visible.size(), m_self.bind([](PrepressDesk& d, double top, double height) {
+        if (d.m_viewport.scrolled(top, height, d.m_visible.size())) d.invalidate();
+      }),
+      [this](std::size_t i) { return row_view(m_visible[i]); });
   parts.actions = true;
-  parts.actions_title = "";
-  parts.scrolled = m_self.bind([](PrepressDesk& d, double top, double height) {
-    if (d.m_viewport.scrolled(top, height, d.m_visible.size())) d.invalidate();
-  });
-  parts.slice = m_viewport.slice(m_visible.size());
-  parts.row_height = m_viewport.row_height();
-  for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
-    parts.rows.push_back(row_view(m_visible[i]));
-  return ui::el("div")
-      .cls("rounded-xl border border-slate-200 dark:border-slate-700 overflow-hidden")
-      .child(widgets::table_frame(std::move(parts)));
+  return widgets::boxed(widgets::table_frame(std::move(parts)));
 }
 
 ui::Node PrepressDesk::row_view(std::size_t i) const {
@@ -228,7 +194,7 @@ ui::Node PrepressDesk::row_view(std::size_t i) const {
       .cls(selected ? "bg-blue-100 dark:bg-blue-900/40" : tone)
       .on_click(m_self.bind([id](PrepressDesk& d) { d.select(id); }))
       .on_dblclick(m_self.bind([id](PrepressDesk& d) { d.open_editor(id); }))
-      .child(ui::el("td").cls("px-4 py-2 w-8 text-blue-600 font-bold").text(selected ? "✓" : ""))
+      .child(widgets::choice_mark_cell(selected, "Вибрати замовлення " + orders::order_number(o)))
       .child(widgets::text_cell(date_or_dash(o, "orderDate"), "whitespace-nowrap"))
       .child(widgets::text_cell(orders::order_number(o), "font-semibold whitespace-nowrap"))
       .child(widgets::text_cell(orders::client_name(o)))

@@ -47,15 +47,23 @@ ui::Node PrepressEditor::mockup_view() const {
                           "relative group flex flex-col items-center justify-center gap-2 h-56 "
                           "rounded-xl border-2 border-dashed border-slate-300 bg-slate-50 "
                           "dark:bg-slate-900 dark:border-slate-600 overflow-hidden")
+                      .attr("role", "group")
                       .attr("aria-label", "Прев'ю макету");
   if (m_mockup_loading) {
     area.child(ui::el("span").cls("text-sm text-slate-500").text("Завантаження макету..."));
   } else if (m_mockup.empty()) {
     area.child(ui::el("span").cls("text-sm text-slate-500").text("Немає прев'ю макету"));
   } else {
-    area.cls("cursor-pointer").on_click(m_self.bind([](PrepressEditor& e) {
-      e.open_full_size(e.m_mockup);
-    }));
+    // A button, so the full size opens from the keyboard too.
+    area.attr("role", "button")
+        .attr("tabindex", "0")
+        .cls("cursor-pointer focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500")
+        .on_click(m_self.bind([](PrepressEditor& e) { e.open_full_size(e.m_mockup); }))
+        .on_keydown(m_self.bind([](PrepressEditor& e, const ui::Event& k) {
+          if (k.key != "Enter" && k.key != " ") return;
+          k.prevent_default();
+          e.open_full_size(e.m_mockup);
+        }));
     if (is_pdf_mockup(m_mockup)) {
       area.child(ui::el("span").cls("text-4xl").attr("aria-hidden", "true").text("📄"))
           .child(ui::el("span")
@@ -327,8 +335,8 @@ ui::Node PrepressEditor::view() const {
                           .text("Скасувати"))
                   .child(ui::el("button")
                              .attr("type", "button")
-                             .cls("px-5 py-2 rounded-lg bg-green-600 text-white font-semibold "
-                                  "hover:bg-green-700 disabled:opacity-50")
+                             .cls("px-5 py-2 rounded-lg bg-green-700 text-white font-semibold "
+                                  "hover:bg-green-800 disabled:opacity-50")
                              .disabled(m_saving)
                              .on_click(m_self.bind([](PrepressEditor& e) { e.save(); }))
                              .text(m_saving ? "Збереження даних..."

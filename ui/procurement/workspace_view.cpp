@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* kButton = widgets::kButtonClasses;
 constexpr const char* kPlain = widgets::kPlainButtonClasses;
-constexpr const char* kBlue = "bg-blue-600 text-white hover:bg-blue-700";
-constexpr const char* kGreen = "bg-emerald-600 text-white hover:bg-emerald-700";
-constexpr const char* kAmber = "bg-amber-500 text-white hover:bg-amber-600";
+constexpr const char* kBlue = widgets::kBlueTone;
+constexpr const char* kGreen = widgets::kGreenTone;
+constexpr const char* kAmber = widgets::kAmberTone;
 
 constexpr const char* kBuyerStatuses[] = {"Нова", "Замовлено", "В роботі", "Отримано"};
 
@@ -145,19 +145,25 @@ ui::Node Procurement::list_view() const {
   if (m_loading && m_requests.empty()) {
     content = widgets::spinner("Завантаження заявок...");
   } else if (m_visible.empty()) {
-    content = widgets::empty_state("Заявок не знайдено");
+    content = widgets::empty_state(
+        "Заявок не знайдено",
+        m_requests.empty() ? "Заявка з'являється, коли замовленню бракує матеріалу на складі. "
+                             "«Аналіз дефіциту» перевіряє всі замовлення в роботі."
+                           : "Змініть текст пошуку.");
   } else {
-    widgets::TableParts parts;
-    for (const char* h :
-         {"Дата", "Номер замовлення", "Клієнт", "Замовлення", "Матеріал", "Необхідно", "Статус"})
-      parts.heads.push_back({h, ""});
-    parts.scrolled = m_self.bind([](Procurement& p, double top, double height) {
-      if (p.m_port.scrolled(top, height, p.m_visible.size())) p.invalidate();
-    });
-    parts.slice = m_port.slice(m_visible.size());
+    widgets::TableParts parts = widgets::windowed_parts(
+        {{"Дата"},
+         {"Номер замовлення"},
+         {"Клієнт"},
+         {"Замовлення"},
+         {"Матеріал"},
+         {"Необхідно"},
+         {"Статус"}},
+        m_port, m_visible.size(), m_self.bind([](Procurement& p, double top, double height) {
+          if (p.m_port.scrolled(top, height, p.m_visible.size())) p.invalidate();
+        }),
+        [this](std::size_t i) { return row_view(m_visible[i]); });
     parts.row_height = 0;
-    for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
-      parts.rows.push_back(row_view(m_visible[i]));
     content = widgets::table_frame(std::move(parts));
   }
   return ui::el("div")
@@ -179,7 +185,7 @@ ui::Node Procurement::row_view(std::size_t i) const {
       .cls(chosen ? "bg-blue-100 dark:bg-blue-900/40" : tone.row)
       .attr("aria-selected", chosen ? "true" : "false")
       .on_click(m_self.bind([id](Procurement& p) { p.select(id); }))
-      .child(widgets::text_cell(date_time(ui::jtext(r, "createdAt"))))
+      .child(widgets::row_button_cell(date_time(ui::jtext(r, "createdAt")), "aria-pressed", chosen))
       .child(widgets::text_cell(or_dash(ui::jtext(r, "orderNumber")), "font-semibold"))
       .child(widgets::text_cell(or_dash(ui::jtext(r, "clientName"))))
       .child(widgets::text_cell(or_dash(ui::jtext(r, "orderName"))))
@@ -368,7 +374,7 @@ ui::Node Procurement::candidate_row(const Substitution& s, const Offer& offer,
   bool solid = allocated > 0;
   const char* colour =
       q.complete
-          ? (solid ? "bg-emerald-600 text-white"
+          ? (solid ? "bg-emerald-700 text-white"
                    : "bg-emerald-50 text-emerald-700 dark:bg-emerald-900/30")
           : (solid ? "bg-blue-600 text-white" : "bg-blue-50 text-blue-700 dark:bg-blue-900/30");
   std::int64_t id = c.material_id.value_or(0);
@@ -419,7 +425,7 @@ ui::Node Procurement::totals_view(const Offer& offer, const Allocations& a) cons
   Totals t = totals(offer, a);
   const char* red = "text-red-600 dark:text-red-400";
   const char* amber = "text-amber-600 dark:text-amber-400";
-  const char* green = "text-emerald-600 dark:text-emerald-400";
+  const char* green = "text-emerald-700 dark:text-emerald-400";
   std::string diff_text;
   const char* diff_tone;
   if (t.diff > 0) {

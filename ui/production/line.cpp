@@ -341,7 +341,8 @@ ui::Node Line::strip_view() const {
             .child(ui::el("div")
                        .cls("flex items-center gap-2 text-xs font-bold")
                        .child(ui::el("span")
-                                  .cls(started ? "text-green-600" : "text-amber-600")
+                                  .cls(started ? "text-green-700 dark:text-green-400"
+                                               : "text-amber-700 dark:text-amber-400")
                                   .text(std::string("[") +
                                         (started ? a.started_badge : a.planned_badge) + "]"))
                        .child(estimate.empty()
@@ -390,7 +391,7 @@ ui::Node Line::order_view(const Json& job) const {
                                    .text(m_countdown))
                   .child(action_button("Почати роботу", "bg-blue-600 hover:bg-blue-700", can_start,
                                        m_self.bind([](Line& l) { l.start(); })))
-                  .child(action_button("Завершити", "bg-green-600 hover:bg-green-700", can_finish,
+                  .child(action_button("Завершити", "bg-green-700 hover:bg-green-800", can_finish,
                                        m_self.bind([](Line& l) { l.finish(); }))));
   ui::Node body = ui::el("div")
                       .cls("flex flex-col gap-4 overflow-y-auto")

@@ -11,10 +11,11 @@ using ui::Json;
 
 constexpr const char* kList = "/api/CalculatedOrders/production/ready-for-plan";
 
-struct PlanningTest : ::testing::Test {
+// A board of two queued orders and one ready one.
+struct Board {
   ui::testing::Harness h;
   frame::Server server{h.http, std::string("http://plant")};
-  PlanningTest() {
+  Board() {
     h.http.answer("GET", kList, 200,
                   Json::array({{{"id", 1},
                                 {"orderNumber", "N-1"},
@@ -48,6 +49,8 @@ struct PlanningTest : ::testing::Test {
   }
 };
 
+struct PlanningTest : ::testing::Test, Board {};
+
 TEST_F(PlanningTest, StatusCompletesBeforeTheQueueIsSent) {
   h.http.hold(true);
   h.dom.drag_and_drop(card(3), card(2));
@@ -73,6 +76,32 @@ TEST_F(PlanningTest, FailedRequestsKeepThePlannersView) {
   EXPECT_NE(column("ready").find("N-1"), std::string::npos);
   EXPECT_EQ(column("queue").find("N-1"), std::string::npos);
   EXPECT_TRUE(h.dialogs.alerts.empty());
+}
+
+TEST_F(PlanningTest, TheKeyboardPlansAsDraggingDoes) {
+  struct Case {
+    const char* name;
+    int card;
+    const char* key;
+    const char* queue;  // the queue sent, "" for none
+  } cases[] = {
+      {"right arrow queues a ready card at the end", 3, "ArrowRight", "[1,2,3]"},
+      {"left arrow takes a card out of the queue", 1, "ArrowLeft", "[2]"},
+      {"down arrow moves a card past the next one", 1, "ArrowDown", "[2,1]"},
+      {"up arrow moves a card before the previous one", 2, "ArrowUp", "[2,1]"},
+      {"up arrow on the first card changes nothing", 1, "ArrowUp", ""},
+      {"right arrow on a queued card changes nothing", 1, "ArrowRight", ""},
+  };
+  for (const Case& c : cases) {
+    Board t;
+    t.h.key(t.card(c.card), c.key).settle();
+    std::string sent;
+    for (const std::string& put : t.puts())
+      if (put.find("update-queue") != std::string::npos) sent = put.substr(put.find(' ') + 1);
+    EXPECT_EQ(sent, c.queue) << c.name;
+  }
+  h.key(card(2), "Enter");
+  EXPECT_TRUE(h.has_text("Деталі замовлення: Мед")) << "Enter opens the card's details";
 }
 
 TEST_F(PlanningTest, OptimiseSendsTheQueueThenAlerts) {

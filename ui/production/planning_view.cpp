@@ -29,13 +29,13 @@ const StageTexts& texts(Stage s) {
 std::string_view load_classes(Load load) {
   switch (load) {
     case Load::critical:
-      return "text-red-600 font-bold animate-pulse";
+      return "text-red-600 dark:text-red-400 font-bold animate-pulse";
     case Load::high:
-      return "text-yellow-600 font-bold";
+      return "text-yellow-700 dark:text-yellow-400 font-bold";
     case Load::normal:
       break;
   }
-  return "text-green-600";
+  return "text-green-700 dark:text-green-400";
 }
 
 ui::Node button(std::string text, std::string_view classes, ui::Callback<> click) {
@@ -111,7 +111,33 @@ ui::Node Planning::column_view(Column column) const {
       column == Column::queue ? queue_column(m_cards, m_stage) : ready_column(m_cards, m_stage);
   const StageTexts& t = texts(m_stage);
   ui::Node list = ui::el("div").cls("flex flex-col gap-2 overflow-y-auto p-3 flex-1 min-h-[12rem]");
-  for (std::size_t i : items) list.child(card_view(i, column));
+  // The keyboard's way to plan, beside dragging: Enter opens a card, the
+  // left and right arrows move it between the columns, up and down move a
+  // queued card past its neighbour.
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    std::int64_t id = orders::id(m_cards[items[k]]);
+    std::int64_t before = k > 0 ? orders::id(m_cards[items[k - 1]]) : 0;
+    std::int64_t after = k + 1 < items.size() ? orders::id(m_cards[items[k + 1]]) : 0;
+    list.child(
+        card_view(items[k], column)
+            .attr("tabindex", "0")
+            .on_keydown(m_self.bind([id, column, before, after](Planning& p, const ui::Event& e) {
+              std::string moved = std::to_string(id);
+              if (e.key == "Enter")
+                p.open_details(id);
+              else if (e.key == "ArrowRight" && column == Column::ready)
+                p.drop_on_column(moved, Column::queue);
+              else if (e.key == "ArrowLeft" && column == Column::queue)
+                p.drop_on_column(moved, Column::ready);
+              else if (e.key == "ArrowUp" && column == Column::queue && before)
+                p.drop_on_card(moved, before);
+              else if (e.key == "ArrowDown" && column == Column::queue && after)
+                p.drop_on_card(moved, after);
+              else
+                return;
+              e.prevent_default();
+            })));
+  }
   return ui::el("section")
       .attr("data-column", column == Column::queue ? "queue" : "ready")
       .attr("aria-label", column == Column::queue ? t.queue_title : t.ready_title)
@@ -141,9 +167,11 @@ ui::Node Planning::card_view(std::size_t index, Column column) const {
   bool running = orders::is_in_progress(status);
   bool hovered = column == Column::queue && m_hover == id;
   std::string status_colour =
-      status.find("План") != std::string::npos ? "bg-yellow-100 text-yellow-800"
-      : status.find("В ") != std::string::npos ? "bg-green-100 text-green-800"
-                                               : "bg-slate-100 text-slate-700";
+      status.find("План") != std::string::npos
+          ? "bg-yellow-100 text-yellow-800 dark:bg-yellow-900/40 dark:text-yellow-300"
+      : status.find("В ") != std::string::npos
+          ? "bg-green-100 text-green-800 dark:bg-green-900/40 dark:text-green-300"
+          : "bg-slate-100 text-slate-700 dark:bg-slate-700 dark:text-slate-200";
   ui::Node top = ui::el("div").cls("flex items-center gap-2 mb-1");
   top.child(widgets::badge(status, status_colour));
   std::string run = orders::run_type(c);
@@ -158,7 +186,12 @@ ui::Node Planning::card_view(std::size_t index, Column column) const {
           .key(std::to_string(id))
           .attr("draggable", "true")
           .attr("data-order-id", std::to_string(id))
-          .cls("rounded-lg border-2 bg-white p-3 shadow-sm cursor-grab dark:bg-slate-800")
+          .title(column == Column::queue
+                     ? "Enter — деталі; ← — повернути до готових; ↑ ↓ — порядок у черзі"
+                     : "Enter — деталі; → — поставити в чергу")
+          .cls(
+              "rounded-lg border-2 bg-white p-3 shadow-sm cursor-grab dark:bg-slate-800 "
+              "focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500")
           .cls_if(running, "border-green-500")
           .cls_if(!running && !hovered, "border-transparent")
           .cls_if(hovered, "border-blue-500 ring-2 ring-blue-300")
@@ -190,7 +223,8 @@ ui::Node Planning::card_view(std::size_t index, Column column) const {
   std::string mounting = ui::jtext(c, "mountingNumbers");
   if (!mounting.empty())
     card.child(ui::el("div")
-                   .cls("mt-2 px-2 py-1 rounded bg-amber-50 text-amber-800 text-xs font-semibold")
+                   .cls("mt-2 px-2 py-1 rounded bg-amber-50 text-amber-800 text-xs font-semibold "
+                        "dark:bg-amber-900/30 dark:text-amber-300")
                    .child(ui::el("span").cls("mr-1").text("Монтаж:"))
                    .child(ui::el("span").text(mounting)));
   if (m_stage == Stage::print) {
@@ -202,6 +236,8 @@ ui::Node Planning::card_view(std::size_t index, Column column) const {
                 "flex-1 px-2 py-1 rounded border border-slate-300 text-xs "
                 "dark:bg-slate-700 dark:border-slate-600")
             .on_click(m_self.bind([](Planning&, const ui::Event& e) { e.stop_propagation(); }))
+            // The arrows choose a machine here; they move the card only from the card.
+            .on_keydown([](const ui::Event& e) { e.stop_propagation(); })
             .on_change(
                 m_self.bind([id](Planning& p, const ui::Event& e) { p.set_machine(id, e.value); }));
     for (std::string_view m : kMachines)

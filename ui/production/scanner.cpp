@@ -96,7 +96,8 @@ ui::Node RemoteScanner::view() const {
                         "dark:bg-slate-800 dark:text-slate-100")
                    .child(ui::el("span").cls("font-mono").text(s.barcode))
                    .child(ui::el("span")
-                              .cls(s.ok ? "text-green-600" : "text-red-600")
+                              .cls(s.ok ? "text-green-700 dark:text-green-400"
+                                        : "text-red-600 dark:text-red-400")
                               .text(s.state.empty() ? "..." : s.state)));
   }
   ui::Node camera_part = ui::el("div").cls("flex flex-col gap-2");

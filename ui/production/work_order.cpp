@@ -375,7 +375,9 @@ ui::Node Line::labels_view() const {
       .child(
           ui::el("div")
               .attr("role", "dialog")
+              .attr("aria-modal", "true")
               .attr("aria-label", "Згенеровано етикетки залишків")
+              .modal()
               .cls("fixed inset-0 z-50 flex flex-col gap-4 p-6 overflow-y-auto bg-slate-100 "
                    "dark:bg-slate-900 print:hidden")
               .child(ui::el("h2")

@@ -10,6 +10,7 @@
 #include "ui/warehouse/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/form.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace warehouse {
@@ -179,16 +180,6 @@ void Warehouse::print_receipt_labels(const Json& entry) {
 
 ui::Node Warehouse::invoices_view() const {
   auto entries = journal(m_history, m_search);
-  auto card = [](const char* label, std::string value) {
-    return ui::el("div")
-        .cls(
-            "rounded-xl border border-slate-200 dark:border-slate-700 bg-white dark:bg-slate-900 "
-            "p-4 min-w-0")
-        .child(ui::el("div").cls("text-xs text-slate-500 dark:text-slate-400").text(label))
-        .child(ui::el("div")
-                   .cls("mt-1 text-xl font-bold text-slate-900 dark:text-white truncate")
-                   .text(std::move(value)));
-  };
   std::string last = "Немає даних";
   if (!entries.empty())
     last = date_or_dash(exact(*entries.front(), "OperationDate")) + " | " +
@@ -199,49 +190,47 @@ ui::Node Warehouse::invoices_view() const {
   else if (entries.empty())
     table = widgets::empty_state("Накладних не знайдено");
   else {
-    widgets::TableParts parts;
-    for (const char* h :
-         {"Дії", "Дата Створення", "Дата Накладної", "Номер Накладної", "Матеріал", "Формат (м)",
-          "Кількість", "Ціна", "Сума", "Постачальник", "Співробітник", "Коментар"})
-      parts.heads.push_back({h, ""});
     std::size_t total = entries.size();
-    parts.scrolled = m_self.bind([total](Warehouse& w, double top, double height) {
-      if (w.m_invoice_port.scrolled(top, height, total)) w.invalidate();
-    });
-    parts.slice = m_invoice_port.slice(total);
-    parts.row_height = m_invoice_port.row_height();
-    for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
-      parts.rows.push_back(receipt_row(*entries[i]));
-    table = ui::el("div")
-                .cls(
-                    "rounded-xl border border-slate-200 dark:border-slate-700 overflow-hidden "
-                    "bg-white dark:bg-slate-900 min-h-0 flex flex-col")
-                .child(widgets::table_frame(std::move(parts)));
+    table = widgets::boxed(widgets::table_frame(widgets::windowed_parts(
+        {{"Дії"},
+         {"Дата Створення"},
+         {"Дата Накладної"},
+         {"Номер Накладної"},
+         {"Матеріал"},
+         {"Формат (м)"},
+         {"Кількість"},
+         {"Ціна"},
+         {"Сума"},
+         {"Постачальник"},
+         {"Співробітник"},
+         {"Коментар"}},
+        m_invoice_port, total, m_self.bind([total](Warehouse& w, double top, double height) {
+          if (w.m_invoice_port.scrolled(top, height, total)) w.invalidate();
+        }),
+        [&](std::size_t i) { return receipt_row(*entries[i]); })));
   }
   auto button = [&](const char* text, const char* tone, auto fn) {
     return ui::el("button")
         .attr("type", "button")
-        .cls(std::string(kButton) + " " + tone)
+        .cls(widgets::kButtonClasses)
+        .cls(tone)
         .on_click(m_self.bind(fn))
         .text(text);
   };
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")
-      .child(ui::el("div")
-                 .cls("flex flex-wrap items-start justify-between gap-4")
-                 .child(heading("Видаткові накладні (Приходи)",
-                                "Журнал надходження матеріалів на WMS склад"))
-                 .child(ui::el("div")
-                            .cls("flex items-center gap-2")
-                            .child(button("Створити приходну накладну",
-                                          "bg-blue-600 text-white hover:bg-blue-700",
-                                          [](Warehouse& w) { w.open_receipt(nullptr); }))
-                            .child(button("Історія", kPlain, [](Warehouse& w) { w.reload(); }))))
-      .child(ui::el("div")
-                 .cls("grid grid-cols-1 md:grid-cols-3 gap-4")
-                 .child(card("Всього приходів", std::to_string(entries.size()) + " накладних"))
-                 .child(card("Загальна сума", uk(journal_sum(entries)) + " ₴"))
-                 .child(card("Остання операція", last)))
+      .child(widgets::screen_header(
+          widgets::screen_title("Видаткові накладні (Приходи)"),
+          "Журнал надходження матеріалів на WMS склад",
+          {button("Створити приходну накладну", widgets::kBlueTone,
+                  [](Warehouse& w) { w.open_receipt(nullptr); }),
+           button("Історія", widgets::kPlainButtonClasses, [](Warehouse& w) { w.reload(); })}))
+      .child(
+          ui::el("div")
+              .cls("grid grid-cols-1 md:grid-cols-3 gap-4")
+              .child(summary_card("Всього приходів", std::to_string(entries.size()) + " накладних"))
+              .child(summary_card("Загальна сума", uk(journal_sum(entries)) + " ₴"))
+              .child(summary_card("Остання операція", last)))
       .child(search_box("Пошук за матеріалом, накладною, постачальником..."))
       .child(std::move(table));
 }
@@ -306,7 +295,8 @@ ui::Node Warehouse::typed_filter(const std::string& id, const char* placeholder,
                  })))
       .child(ui::el("button")
                  .attr("type", "button")
-                 .cls(std::string(kButton) + " " + kPlain)
+                 .cls(widgets::kButtonClasses)
+                 .cls(widgets::kPlainButtonClasses)
                  .on_click(m_self.bind([set](Warehouse& w) {
                    if (!w.m_receipt) return;
                    set(w, *w.m_receipt, nullptr);
@@ -623,8 +613,8 @@ ui::Node Warehouse::receipt_view() const {
           .child(ui::el("div").cls("md:col-span-2").child(std::move(groups)))
           .child(ui::el("div")
                      .cls("md:col-span-2")
-                     .child(form_buttons(close, "Скасувати", "Зберегти",
-                                         "bg-blue-600 text-white hover:bg-blue-700", f.sending)));
+                     .child(form_buttons(close, "Скасувати", "Зберегти", widgets::kBlueTone,
+                                         f.sending)));
   return widgets::dialog(
       {.id = "wms-receipt",
        .title = f.entry_id ? "Редагувати прихідну накладну" : "Нова прихідна накладна",

@@ -92,7 +92,7 @@ ui::Node roll_label(const Json& roll, const Json* material, const std::string& d
                          .cls("text-xs font-bold tracking-widest text-slate-700")
                          .text("MERIDOR WMS (РУЛОН)"))
               .child(ui::el("span")
-                         .cls("wms-badge rounded px-2 py-0.5 text-[10px] font-bold bg-emerald-600 "
+                         .cls("wms-badge rounded px-2 py-0.5 text-[10px] font-bold bg-emerald-700 "
                               "text-white")
                          .text("НА СКЛАДІ")))
       .child(ui::el("div")

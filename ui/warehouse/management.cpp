@@ -11,6 +11,7 @@
 #include "ui/warehouse/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/form.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace warehouse {
@@ -151,57 +152,41 @@ ui::Node Warehouse::management_view() const {
   auto button = [&](const char* text, bool enabled, const char* tone, auto fn) {
     return ui::el("button")
         .attr("type", "button")
-        .cls(std::string(kButton) + " " + tone)
+        .cls(widgets::kButtonClasses)
+        .cls(tone)
         .disabled(!enabled)
         .on_click(m_self.bind(fn))
         .text(text);
   };
-  ui::Node actions =
-      ui::el("div")
-          .cls("flex flex-wrap items-center gap-2")
-          .child(button("Додати локацію", true, "bg-blue-600 text-white hover:bg-blue-700",
-                        [](Warehouse& w) {
-                          w.m_create = NewLocation{};
-                          w.invalidate();
-                        }))
-          .child(button("Друк QR локації", has_location, kPlain,
-                        [](Warehouse& w) { w.open_print(PrintMode::location); }))
-          .child(button("Друк вмісту локації", has_location, kPlain,
-                        [](Warehouse& w) { w.open_print(PrintMode::rack_content); }))
-          .child(button("Друк QR рулону", has_roll, kPlain,
-                        [](Warehouse& w) { w.open_print(PrintMode::roll); }))
-          .child(button("Розмістити рулони", has_location,
-                        "bg-emerald-600 text-white hover:bg-emerald-700",
-                        [](Warehouse& w) {
-                          w.m_placing = Placing{};
-                          w.invalidate();
-                        }))
-          .child(button("Видалити рулон", has_roll, "bg-red-600 text-white hover:bg-red-700",
-                        [](Warehouse& w) { w.delete_roll(); }))
-          .child(button("Видалити локацію", has_location, "bg-red-600 text-white hover:bg-red-700",
-                        [](Warehouse& w) { w.delete_location(); }))
-          .child(ui::el("button")
-                     .attr("type", "button")
-                     .cls(std::string(kButton) + " " + kPlain)
-                     .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
-                     .child(widgets::icon("refresh", m_busy ? "w-4 h-4 animate-spin" : "w-4 h-4"))
-                     .child(ui::el("span").text("Оновити")));
+  std::vector<ui::Node> actions;
+  actions.push_back(button("Додати локацію", true, widgets::kBlueTone, [](Warehouse& w) {
+    w.m_create = NewLocation{};
+    w.invalidate();
+  }));
+  actions.push_back(button("Друк QR локації", has_location, widgets::kPlainButtonClasses,
+                           [](Warehouse& w) { w.open_print(PrintMode::location); }));
+  actions.push_back(button("Друк вмісту локації", has_location, widgets::kPlainButtonClasses,
+                           [](Warehouse& w) { w.open_print(PrintMode::rack_content); }));
+  actions.push_back(button("Друк QR рулону", has_roll, widgets::kPlainButtonClasses,
+                           [](Warehouse& w) { w.open_print(PrintMode::roll); }));
+  actions.push_back(
+      button("Розмістити рулони", has_location, widgets::kGreenTone, [](Warehouse& w) {
+        w.m_placing = Placing{};
+        w.invalidate();
+      }));
+  actions.push_back(
+      button("Видалити рулон", has_roll, widgets::kRedTone, [](Warehouse& w) { w.delete_roll(); }));
+  actions.push_back(button("Видалити локацію", has_location, widgets::kRedTone,
+                           [](Warehouse& w) { w.delete_location(); }));
+  actions.push_back(widgets::refresh_button(m_busy, m_self.bind([](Warehouse& w) { w.reload(); })));
 
   std::vector<std::pair<std::string, std::string>> rack_tabs;
   for (const auto& r : racks_of(m_racks)) rack_tabs.emplace_back(r, "Стелаж " + r);
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")
-      .child(ui::el("div")
-                 .cls("flex flex-wrap items-start justify-between gap-4")
-                 .child(ui::el("div")
-                            .child(ui::el("h2")
-                                       .cls("text-2xl font-bold text-slate-900 dark:text-white")
-                                       .text("Управління складом WMS"))
-                            .child(ui::el("p")
-                                       .cls("mt-1 text-sm text-slate-500 dark:text-slate-400")
-                                       .text("Керування структурою стелажів та розміщенням "
-                                             "рулонів")))
-                 .child(std::move(actions)))
+      .child(widgets::screen_header(widgets::screen_title("Управління складом WMS"),
+                                    "Керування структурою стелажів та розміщенням рулонів",
+                                    std::move(actions)))
       .child(rack_tabs.empty() ? ui::none()
                                : widgets::tabs(rack_tabs, m_rack,
                                                m_self.bind([](Warehouse& w, const std::string& r) {
@@ -237,7 +222,8 @@ ui::Node Warehouse::shelf_map() const {
   for (auto& [shelf, places] : shelves) {
     std::stable_sort(places.begin(), places.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    ui::Node grid = ui::el("div").cls("grid grid-cols-1 sm:grid-cols-2 2xl:grid-cols-3 gap-3");
+    // Cards as wide as their text needs, as many in a row as fit.
+    ui::Node grid = ui::el("div").cls("grid grid-cols-[repeat(auto-fill,minmax(13rem,1fr))] gap-3");
     for (const auto& [place, loc] : places) {
       std::int64_t id = location_id(*loc);
       bool chosen = m_location == id;
@@ -274,10 +260,11 @@ ui::Node Warehouse::shelf_map() const {
                                           " кг / Довжина: " + rounded(measure.linear_metres) +
                                           " м.п.")));
       }
+      // The card is a group: its head is the button that chooses the place
+      // (a click anywhere on the card does too), the rolls are buttons of
+      // their own beside it, never inside it.
       grid.child(
           ui::el("div")
-              .attr("role", "button")
-              .attr("aria-pressed", chosen ? "true" : "false")
               .attr("data-location", location_name(*loc))
               .cls("rounded-xl border p-3 cursor-pointer")
               .cls_if(chosen, "border-blue-500 ring-2 ring-blue-500 bg-blue-50 dark:bg-blue-900/30")
@@ -292,14 +279,21 @@ ui::Node Warehouse::shelf_map() const {
                 w.m_roll_port.reset();
                 w.invalidate();
               }))
-              .child(ui::el("div")
-                         .cls("flex items-center justify-between gap-2")
-                         .child(ui::el("div")
-                                    .cls("font-bold text-slate-900 dark:text-white")
-                                    .text("Місце " + std::to_string(place) + " (" +
-                                          location_name(*loc) + ")"))
+              .child(ui::el("button")
+                         .attr("type", "button")
+                         .attr("aria-pressed", chosen ? "true" : "false")
+                         .cls("w-full flex items-center justify-between gap-2 text-left rounded "
+                              "focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500")
+                         // The name never breaks at its own hyphens ("A-2-1").
                          .child(ui::el("span")
-                                    .cls("flex items-center gap-1 text-xs text-slate-500")
+                                    .cls("font-bold text-slate-900 dark:text-white")
+                                    .text("Місце " + std::to_string(place) + " ")
+                                    .child(ui::el("span")
+                                               .cls("whitespace-nowrap")
+                                               .text("(" + location_name(*loc) + ")")))
+                         .child(ui::el("span")
+                                    .cls("flex items-center gap-1 text-xs text-slate-500 "
+                                         "whitespace-nowrap")
                                     .child(ui::el("span")
                                                .cls("inline-block w-2 h-2 rounded-full")
                                                .cls_if(!on.empty(), "bg-emerald-500")
@@ -363,7 +357,8 @@ ui::Node Warehouse::roll_table() const {
                   w.m_roll = code;
                 w.invalidate();
               }))
-              .child(widgets::text_cell(exact(r, "MaterialName"), "font-medium"))
+              .child(widgets::row_button_cell(exact(r, "MaterialName"), "aria-pressed", chosen,
+                                              "font-medium"))
               .child(widgets::text_cell(uk(start.kilograms, 2, 2)))
               .child(widgets::text_cell(uk(start.square_metres, 1, 1)))
               .child(widgets::text_cell(uk(std::round(start.linear_metres))))
@@ -430,7 +425,7 @@ ui::Node Warehouse::create_view() const {
                                     .on_input(m_self.bind([](Warehouse& w, const ui::Event& e) {
                                       w.m_create->description = e.value;
                                     }))))
-          .child(form_buttons(close, "Скасувати", "Створити", "bg-blue-600 text-white", m_busy));
+          .child(form_buttons(close, "Скасувати", "Створити", widgets::kBlueTone, m_busy));
   return widgets::dialog({.id = "wms-new-location-dialog",
                           .title = "Додати нову локацію",
                           .body = std::move(body),
@@ -474,7 +469,7 @@ ui::Node Warehouse::place_view() const {
                                     }))))
           .child(widgets::dialog_error(m_placing->error))
           .child(std::move(placed))
-          .child(form_buttons(close, "Готово", "Розмістити", "bg-emerald-600 text-white"));
+          .child(form_buttons(close, "Готово", "Розмістити", widgets::kGreenTone));
   return widgets::dialog({.id = "wms-place-rolls",
                           .title = "Розмістити рулони на " + location_name(*l),
                           .body = std::move(body),

@@ -2,6 +2,7 @@
 
 #include "ui/core/encoding.hpp"
 #include "ui/core/text.hpp"
+#include "ui/widgets/form.hpp"
 
 namespace warehouse {
 
@@ -24,10 +25,16 @@ std::string capitals(std::string_view text) {
   return out;
 }
 
-ui::Node heading(const std::string& title, const std::string& line) {
+ui::Node summary_card(const char* label, std::string value) {
   return ui::el("div")
-      .child(ui::el("h2").cls("text-2xl font-bold text-slate-900 dark:text-white").text(title))
-      .child(ui::el("p").cls("mt-1 text-sm text-slate-500 dark:text-slate-400").text(line));
+      .cls(
+          "rounded-xl border border-slate-200 dark:border-slate-700 bg-white dark:bg-slate-900 "
+          "p-4 min-w-0")
+      .child(ui::el("div").cls("text-xs text-slate-500 dark:text-slate-400").text(label))
+      .child(ui::el("div")
+                 .cls("mt-1 text-xl font-bold text-slate-900 dark:text-white truncate")
+                 .title(value)
+                 .text(std::move(value)));
 }
 
 ui::Node form_buttons(ui::Callback<> cancel, const char* cancel_text, const char* submit_text,
@@ -36,12 +43,14 @@ ui::Node form_buttons(ui::Callback<> cancel, const char* cancel_text, const char
       .cls("flex justify-end gap-2")
       .child(ui::el("button")
                  .attr("type", "button")
-                 .cls(std::string(kButton) + " " + kPlain)
+                 .cls(widgets::kButtonClasses)
+                 .cls(widgets::kPlainButtonClasses)
                  .on_click([cancel = std::move(cancel)] { cancel(); })
                  .text(cancel_text))
       .child(ui::el("button")
                  .attr("type", "submit")
-                 .cls(std::string(kButton) + " " + std::string(submit_tone))
+                 .cls(widgets::kButtonClasses)
+                 .cls(submit_tone)
                  .disabled(busy)
                  .text(submit_text));
 }

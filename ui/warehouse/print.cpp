@@ -5,6 +5,7 @@
 #include "ui/warehouse/parts.hpp"
 #include "ui/warehouse/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
+#include "ui/widgets/form.hpp"
 
 namespace warehouse {
 
@@ -81,13 +82,14 @@ ui::Node Warehouse::print_view() const {
                      .cls("flex justify-end gap-2")
                      .child(ui::el("button")
                                 .attr("type", "button")
-                                .cls(std::string(kButton) + " " + kPlain)
+                                .cls(widgets::kButtonClasses)
+                                .cls(widgets::kPlainButtonClasses)
                                 .on_click(close)
                                 .text("Закрити"))
                      .child(ui::el("button")
                                 .attr("type", "button")
-                                .cls(std::string(kButton) +
-                                     " bg-blue-600 text-white hover:bg-blue-700")
+                                .cls(widgets::kButtonClasses)
+                                .cls(widgets::kBlueTone)
                                 .on_click(m_self.bind([](Warehouse& w) { w.send_print(); }))
                                 .text("Друк")));
   return widgets::dialog({.id = "wms-print",

@@ -77,6 +77,12 @@ void Warehouse::step(int index, unsigned seq) {
     return;
   }
   const Source& src = kSources[index];
+  // Without a code the racks and rolls can only be refused: they wait until
+  // the storekeeper enters it, and opening the warehouse shows no refusal.
+  if (src.wms && access_code().empty()) {
+    step(index + 1, seq);
+    return;
+  }
   auto done = m_self.bind([index, seq](Warehouse& w, const frame::Result& r) {
     if (seq != w.m_seq) return;
     if (r.network_failed()) {

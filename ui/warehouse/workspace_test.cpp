@@ -106,6 +106,21 @@ TEST_F(WarehouseTest, RefusedCodeShowsTheServersTextAndTheRestLoads) {
   EXPECT_EQ(h.http.count("GET", "/api/Stock/expenses"), 1u) << "the sequence goes on";
 }
 
+TEST_F(WarehouseTest, WithoutACodeItOpensQuietlyAndAsksForIt) {
+  warehouse::set_access_code("");
+  h.http.answer("GET", "/api/Wms/racks", 409, "Невірний код доступу складу");
+  open();
+  EXPECT_EQ(h.http.count("GET", "/api/Wms/racks"), 0u) << "a request that can only be refused";
+  EXPECT_EQ(h.http.count("GET", "/api/Wms/rolls"), 0u);
+  EXPECT_EQ(h.http.count("GET", "/api/Stock/expenses"), 1u) << "the other lists load";
+  EXPECT_FALSE(h.has_text("Невірний код доступу складу"));
+  EXPECT_TRUE(h.has_text("Код доступу складу"));
+
+  h.type_placeholder("•••••", "54321").click_text("Увійти до складу");
+  ASSERT_EQ(h.http.count("GET", "/api/Wms/racks"), 1u) << "the code, once entered, opens them";
+  EXPECT_TRUE(h.has_text("Невірний код доступу складу")) << "and a wrong one is said so";
+}
+
 TEST_F(WarehouseTest, GroupsExpandOnClickAndAlwaysWhileSearching) {
   open();
   EXPECT_TRUE(h.has_text("+ САМОКЛЕЙКА"));

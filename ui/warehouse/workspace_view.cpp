@@ -10,6 +10,7 @@
 #include "ui/warehouse/workspace.hpp"
 #include "ui/widgets/dialog.hpp"
 #include "ui/widgets/form.hpp"
+#include "ui/widgets/screen.hpp"
 #include "ui/widgets/states.hpp"
 
 namespace warehouse {
@@ -29,43 +30,18 @@ std::string money_or_dash(double v) {
   return v > 0 ? with_decimals(v, 2) + " ₴" : "—";
 }
 
-ui::Node card(const char* label, std::string value) {
-  return ui::el("div")
-      .cls(
-          "rounded-xl border border-slate-200 dark:border-slate-700 bg-white dark:bg-slate-900 "
-          "p-4")
-      .child(ui::el("div").cls("text-xs text-slate-500 dark:text-slate-400").text(label))
-      .child(ui::el("div")
-                 .cls("mt-1 text-xl font-bold text-slate-900 dark:text-white")
-                 .text(std::move(value)));
-}
-
 ui::Node status_badge(const std::string& status) {
   if (status.empty()) return widgets::node_cell(ui::text("—"));
   return widgets::node_cell(
       widgets::badge(status, orders::badge_classes(orders::status_badge(status).colour)));
 }
 
-ui::Node boxed(ui::Node table) {
-  return ui::el("div")
-      .cls(
-          "rounded-xl border border-slate-200 dark:border-slate-700 overflow-hidden bg-white "
-          "dark:bg-slate-900 min-h-0 flex flex-col")
-      .child(std::move(table));
-}
-
 }  // namespace
 
 ui::Node Warehouse::search_box(const char* placeholder) const {
-  return ui::el("input")
-      .attr("type", "search")
-      .attr("placeholder", placeholder)
-      .cls(
-          "w-96 max-w-full px-3 py-2 rounded-lg border border-slate-300 bg-white text-sm "
-          "dark:bg-slate-800 dark:border-slate-600 dark:text-slate-100 focus:outline-none "
-          "focus:ring-2 focus:ring-blue-500")
-      .value(m_search)
-      .on_input(m_self.bind([](Warehouse& w, const ui::Event& e) { w.set_search(e.value); }));
+  return widgets::search_field(
+      placeholder, m_search,
+      m_self.bind([](Warehouse& w, const std::string& text) { w.set_search(text); }), "w-96");
 }
 
 ui::Node Warehouse::view() const {
@@ -162,7 +138,8 @@ ui::Node Warehouse::code_view() const {
                      [](Warehouse& w, const ui::Event& e) { w.m_code_input = e.value; })))
       .child(ui::el("button")
                  .attr("type", "submit")
-                 .cls(std::string(kButton) + " " + kPlain)
+                 .cls(widgets::kButtonClasses)
+                 .cls(widgets::kPlainButtonClasses)
                  .text(known ? "Змінити" : "Увійти до складу"));
 }
 
@@ -174,23 +151,23 @@ ui::Node Warehouse::balances_view() const {
   auto button = [&](const char* text, const char* tone, auto fn) {
     return ui::el("button")
         .attr("type", "button")
-        .cls(std::string(kButton) + " " + tone)
+        .cls(widgets::kButtonClasses)
+        .cls(tone)
         .disabled(!chosen)
         .on_click(m_self.bind(fn))
         .text(text);
   };
-  ui::Node actions =
-      ui::el("div")
-          .cls("flex flex-wrap items-center gap-2")
-          .child(button("- Витрата", "bg-orange-600 text-white hover:bg-orange-700",
-                        [](Warehouse& w) { w.open_write_off(); }))
-          .child(button("Історія", kPlain, [](Warehouse& w) { w.open_history(); }))
-          .child(button("Видалити", "bg-red-600 text-white hover:bg-red-700",
-                        [](Warehouse& w) { w.delete_material(); }))
-          .child(button("Резерв", "bg-indigo-600 text-white hover:bg-indigo-700", [](Warehouse& w) {
-            w.m_reserve_dialog = true;
-            w.invalidate();
-          }));
+  std::vector<ui::Node> actions;
+  actions.push_back(
+      button("- Витрата", widgets::kOrangeTone, [](Warehouse& w) { w.open_write_off(); }));
+  actions.push_back(
+      button("Історія", widgets::kPlainButtonClasses, [](Warehouse& w) { w.open_history(); }));
+  actions.push_back(
+      button("Видалити", widgets::kRedTone, [](Warehouse& w) { w.delete_material(); }));
+  actions.push_back(button("Резерв", widgets::kIndigoTone, [](Warehouse& w) {
+    w.m_reserve_dialog = true;
+    w.invalidate();
+  }));
 
   ui::Node table;
   if (m_busy && m_materials.empty())
@@ -198,33 +175,37 @@ ui::Node Warehouse::balances_view() const {
   else if (m_groups.empty())
     table = widgets::empty_state("Матеріалів на складі не знайдено");
   else {
-    widgets::TableParts parts;
-    for (const char* h :
-         {"Назва матеріалу", "Категорія", "Формат", "Загал. залишок", "Резерв", "Вільний", "Од.",
-          "Пог. метри", "Товщина", "Ост. ціна", "Сер. ціна", "СУМА (грн)", "Постачальник"})
-      parts.heads.push_back({h, ""});
-    parts.scrolled = m_self.bind([](Warehouse& w, double top, double height) {
-      if (w.m_balance_port.scrolled(top, height, w.m_lines.size())) w.invalidate();
-    });
-    parts.slice = m_balance_port.slice(m_lines.size());
-    parts.row_height = m_balance_port.row_height();
-    for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
-      parts.rows.push_back(balance_line(m_lines[i]));
-    table = boxed(widgets::table_frame(std::move(parts)));
+    table = widgets::boxed(widgets::table_frame(widgets::windowed_parts(
+        {{"Назва матеріалу"},
+         {"Категорія"},
+         {"Формат"},
+         {"Загал. залишок"},
+         {"Резерв"},
+         {"Вільний"},
+         {"Од."},
+         {"Пог. метри"},
+         {"Товщина"},
+         {"Ост. ціна"},
+         {"Сер. ціна"},
+         {"СУМА (грн)"},
+         {"Постачальник"}},
+        m_balance_port, m_lines.size(), m_self.bind([](Warehouse& w, double top, double height) {
+          if (w.m_balance_port.scrolled(top, height, w.m_lines.size())) w.invalidate();
+        }),
+        [this](std::size_t i) { return balance_line(m_lines[i]); })));
   }
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")
-      .child(ui::el("div")
-                 .cls("flex flex-wrap items-start justify-between gap-4")
-                 .child(heading("Складські залишки",
-                                "Поточний стан залишків та резервів на WMS складі"))
-                 .child(std::move(actions)))
+      .child(widgets::screen_header(widgets::screen_title("Складські залишки"),
+                                    "Поточний стан залишків та резервів на WMS складі",
+                                    std::move(actions)))
       .child(
           ui::el("div")
               .cls("grid grid-cols-1 md:grid-cols-3 gap-4")
-              .child(card("Найменувань в наявності", std::to_string(sum.in_stock) + " матеріалів"))
-              .child(card("Вартість залишків", uk(sum.value) + " ₴"))
-              .child(card("Загальний об'єм залишків", uk(std::round(sum.volume)) + " од.")))
+              .child(summary_card("Найменувань в наявності",
+                                  std::to_string(sum.in_stock) + " матеріалів"))
+              .child(summary_card("Вартість залишків", uk(sum.value) + " ₴"))
+              .child(summary_card("Загальний об'єм залишків", uk(std::round(sum.volume)) + " од.")))
       .child(search_box("Шукати за назвою матеріалу чи постачальником..."))
       .child(std::move(table));
 }
@@ -237,12 +218,12 @@ ui::Node Warehouse::balance_line(const Line& line) const {
     std::string name = g.name;
     return ui::el("tr")
         .key("c:" + g.name)
-        .attr("aria-expanded", open ? "true" : "false")
         .cls(
             "cursor-pointer bg-slate-100 dark:bg-slate-800 font-bold text-slate-900 "
             "dark:text-white")
         .on_click(m_self.bind([name](Warehouse& w) { w.toggle_category(name); }))
-        .child(widgets::text_cell((open ? "— " : "+ ") + capitals(g.name)))
+        .child(widgets::row_button_cell((open ? "— " : "+ ") + capitals(g.name), "aria-expanded",
+                                        open))
         .children([&] {
           std::vector<ui::Node> cells;
           for (int i = 0; i < 10; ++i) cells.push_back(ui::el("td"));
@@ -257,12 +238,12 @@ ui::Node Warehouse::balance_line(const Line& line) const {
     std::string cat = g.name, sub = s.name;
     return ui::el("tr")
         .key("s:" + g.name + "\x1f" + s.name)
-        .attr("aria-expanded", open ? "true" : "false")
         .cls(
             "cursor-pointer bg-slate-50 dark:bg-slate-800/50 font-semibold text-slate-700 "
             "dark:text-slate-200")
         .on_click(m_self.bind([cat, sub](Warehouse& w) { w.toggle_sub(cat, sub); }))
-        .child(widgets::text_cell((open ? "    — " : "    + ") + s.name, "pl-8"))
+        .child(widgets::row_button_cell((open ? "    — " : "    + ") + s.name, "aria-expanded",
+                                        open, "pl-8"))
         .children([&] {
           std::vector<ui::Node> cells;
           for (int i = 0; i < 10; ++i) cells.push_back(ui::el("td"));
@@ -289,7 +270,8 @@ ui::Node Warehouse::balance_line(const Line& line) const {
         w.m_selected = id;
         w.invalidate();
       }))
-      .child(widgets::text_cell(ui::jtext(m, "name"), "pl-12 font-medium"))
+      .child(widgets::row_button_cell(ui::jtext(m, "name"), "aria-pressed", selected,
+                                      "pl-12 font-medium"))
       .child(widgets::text_cell(ui::jtext(m, "category")))
       .child(widgets::text_cell(width > 0 ? with_decimals(width, 3) : "—"))
       .child(widgets::text_cell(uk(ui::jnum(m, "quantity"), 3, 3), "font-semibold"))
@@ -365,8 +347,8 @@ ui::Node Warehouse::write_off_view() const {
                   .on_input(m_self.bind(
                       [](Warehouse& x, const ui::Event& e) { x.m_write_off->comment = e.value; }))))
           .child(widgets::dialog_error(w.error))
-          .child(form_buttons(close, "Скасувати", "Провести витрату",
-                              "bg-orange-600 text-white hover:bg-orange-700", w.sending));
+          .child(form_buttons(close, "Скасувати", "Провести витрату", widgets::kOrangeTone,
+                              w.sending));
   return widgets::dialog({.id = "wms-writeoff",
                           .title = "Реєстрація витрати матеріалу",
                           .body = std::move(body),
@@ -448,22 +430,23 @@ ui::Node Warehouse::reservations_dialog() const {
     if (!e) continue;
     any = true;
     std::int64_t order_id = orders::id(r.record);
-    tbody.child(
-        ui::el("tr")
-            .key(std::to_string(order_id))
-            .child(widgets::text_cell("#" + orders::order_number(r.record) + " — " +
-                                      orders::order_name(r.record)))
-            .child(widgets::text_cell(orders::client_name(r.record)))
-            .child(widgets::text_cell(date_or_dash(ui::jtext(r.record, "orderDate"))))
-            .child(status_badge(orders::status(r.record)))
-            .child(
-                widgets::text_cell(uk(e->calculated_quantity, 3, 3) + " " + ui::jtext(*m, "unit")))
-            .child(widgets::node_cell(
-                ui::el("button")
-                    .attr("type", "button")
-                    .cls(std::string(kButton) + " bg-red-600 text-white hover:bg-red-700")
-                    .on_click(m_self.bind([order_id](Warehouse& x) { x.cancel_reserve(order_id); }))
-                    .text("Зняти резерв"))));
+    tbody.child(ui::el("tr")
+                    .key(std::to_string(order_id))
+                    .child(widgets::text_cell("#" + orders::order_number(r.record) + " — " +
+                                              orders::order_name(r.record)))
+                    .child(widgets::text_cell(orders::client_name(r.record)))
+                    .child(widgets::text_cell(date_or_dash(ui::jtext(r.record, "orderDate"))))
+                    .child(status_badge(orders::status(r.record)))
+                    .child(widgets::text_cell(uk(e->calculated_quantity, 3, 3) + " " +
+                                              ui::jtext(*m, "unit")))
+                    .child(widgets::node_cell(ui::el("button")
+                                                  .attr("type", "button")
+                                                  .cls(widgets::kButtonClasses)
+                                                  .cls(widgets::kRedTone)
+                                                  .on_click(m_self.bind([order_id](Warehouse& x) {
+                                                    x.cancel_reserve(order_id);
+                                                  }))
+                                                  .text("Зняти резерв"))));
   }
   ui::Node content;
   if (!any) {
@@ -500,18 +483,22 @@ ui::Node Warehouse::reserved_view() const {
   else if (m_visible_reservations.empty())
     table = widgets::empty_state("Нічого не знайдено за вашим запитом");
   else {
-    widgets::TableParts parts;
-    for (const char* h :
-         {"ID", "Дата", "Клієнт", "Назва / Номер", "Статус", "Зарезервовані матеріали", "Дія"})
-      parts.heads.push_back({h, ""});
-    parts.scrolled = m_self.bind([](Warehouse& w, double top, double height) {
-      if (w.m_reserved_port.scrolled(top, height, w.m_visible_reservations.size())) w.invalidate();
-    });
-    parts.slice = m_reserved_port.slice(m_visible_reservations.size());
-    parts.row_height = 0;
-    for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
-      parts.rows.push_back(reservation_row(m_visible_reservations[i]));
-    table = boxed(widgets::table_frame(std::move(parts)));
+    widgets::TableParts parts = widgets::windowed_parts(
+        {{"ID"},
+         {"Дата"},
+         {"Клієнт"},
+         {"Назва / Номер"},
+         {"Статус"},
+         {"Зарезервовані матеріали"},
+         {"Дія"}},
+        m_reserved_port, m_visible_reservations.size(),
+        m_self.bind([](Warehouse& w, double top, double height) {
+          if (w.m_reserved_port.scrolled(top, height, w.m_visible_reservations.size()))
+            w.invalidate();
+        }),
+        [this](std::size_t i) { return reservation_row(m_visible_reservations[i]); });
+    parts.row_height = 0;  // rows as tall as their materials list
+    table = widgets::boxed(widgets::table_frame(std::move(parts)));
   }
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")
@@ -524,17 +511,15 @@ ui::Node Warehouse::reserved_view() const {
 
 ui::Node Warehouse::list_head(const std::string& title, const std::string& line,
                               const std::string& count, const char* refresh) const {
-  return ui::el("div")
-      .cls("flex flex-wrap items-start justify-between gap-4")
-      .child(heading(title, line))
-      .child(ui::el("div")
-                 .cls("flex items-center gap-3")
-                 .child(ui::el("span").cls("text-sm text-slate-500").text(count))
-                 .child(ui::el("button")
-                            .attr("type", "button")
-                            .cls(std::string(kButton) + " " + kPlain)
-                            .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
-                            .text(refresh)));
+  std::vector<ui::Node> buttons;
+  buttons.push_back(ui::el("span").cls("text-sm text-slate-500 dark:text-slate-400").text(count));
+  buttons.push_back(ui::el("button")
+                        .attr("type", "button")
+                        .cls(widgets::kButtonClasses)
+                        .cls(widgets::kPlainButtonClasses)
+                        .on_click(m_self.bind([](Warehouse& w) { w.reload(); }))
+                        .text(refresh));
+  return widgets::screen_header(widgets::screen_title(title), line, std::move(buttons));
 }
 
 ui::Node Warehouse::reservation_row(std::size_t i) const {
@@ -551,8 +536,18 @@ ui::Node Warehouse::reservation_row(std::size_t i) const {
   return ui::el("tr")
       .key(std::to_string(id))
       .attr("title", "Двічі клацніть, щоб переглянути деталі замовлення")
-      .cls("cursor-pointer hover:bg-slate-50 dark:hover:bg-slate-800/60 align-top")
+      .attr("tabindex", "0")
+      .cls(
+          "cursor-pointer hover:bg-slate-50 dark:hover:bg-slate-800/60 align-top "
+          "focus:outline-none focus-visible:ring-2 focus-visible:ring-inset "
+          "focus-visible:ring-blue-500")
       .on_dblclick(m_self.bind([i](Warehouse& w) {
+        w.m_details = Details{w.m_reservations[i].record, true};
+        w.invalidate();
+      }))
+      // Enter on the focused row opens the details as a double click does.
+      .on_keydown(m_self.bind([i](Warehouse& w, const ui::Event& e) {
+        if (e.key != "Enter") return;
         w.m_details = Details{w.m_reservations[i].record, true};
         w.invalidate();
       }))
@@ -565,8 +560,10 @@ ui::Node Warehouse::reservation_row(std::size_t i) const {
       .child(widgets::node_cell(
           ui::el("button")
               .attr("type", "button")
-              .cls(std::string(kButton) + " bg-red-600 text-white hover:bg-red-700")
+              .cls(widgets::kButtonClasses)
+              .cls(widgets::kRedTone)
               .on_click(m_self.bind([id](Warehouse& w) { w.cancel_reserve(id); }))
+              .on_keydown([](const ui::Event& e) { e.stop_propagation(); })  // not the row's Enter
               .text("Скасувати резерв")));
 }
 
@@ -579,19 +576,24 @@ ui::Node Warehouse::expenses_view() const {
   else if (m_expenses.empty())
     table = widgets::empty_state("Записів про витрати не знайдено");
   else {
-    widgets::TableParts parts;
-    for (const char* h :
-         {"Дата", "Назва матеріалу", "Категорія", "Формат (м)", "Замовлення", "Номер монтажу",
-          "Кількість", "Од.", "Ціна", "Сума", "Співробітник", "Коментар"})
-      parts.heads.push_back({h, ""});
-    parts.scrolled = m_self.bind([](Warehouse& w, double top, double height) {
-      if (w.m_expense_port.scrolled(top, height, w.m_visible_expenses.size())) w.invalidate();
-    });
-    parts.slice = m_expense_port.slice(m_visible_expenses.size());
-    parts.row_height = m_expense_port.row_height();
-    for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i)
-      parts.rows.push_back(expense_row(m_visible_expenses[i]));
-    table = boxed(widgets::table_frame(std::move(parts)));
+    table = widgets::boxed(widgets::table_frame(widgets::windowed_parts(
+        {{"Дата"},
+         {"Назва матеріалу"},
+         {"Категорія"},
+         {"Формат (м)"},
+         {"Замовлення"},
+         {"Номер монтажу"},
+         {"Кількість"},
+         {"Од."},
+         {"Ціна"},
+         {"Сума"},
+         {"Співробітник"},
+         {"Коментар"}},
+        m_expense_port, m_visible_expenses.size(),
+        m_self.bind([](Warehouse& w, double top, double height) {
+          if (w.m_expense_port.scrolled(top, height, w.m_visible_expenses.size())) w.invalidate();
+        }),
+        [this](std::size_t i) { return expense_row(m_visible_expenses[i]); })));
   }
   return ui::el("div")
       .cls("flex flex-col gap-4 min-h-0")

@@ -6,7 +6,9 @@
 
 #include <unordered_map>
 
+#include "ui/core/document_opener.hpp"
 #include "ui/core/renderer.hpp"
+#include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
 
 namespace web {
@@ -406,8 +408,47 @@ void BrowserPlatform::open_bytes(const ui::Bytes& bytes, const std::string& medi
   tv_open_bytes(bytes.data(), static_cast<int>(bytes.size()), media_type.c_str(), revoke_after_ms);
 }
 
+namespace {
+// Stateless, and alive for any late answer.
+BrowserDialogs g_dialogs;
+BrowserLog g_log;
+}  // namespace
+
 void BrowserPlatform::download(const ui::Bytes& bytes, const std::string& file_name, const std::string& media_type) {
-  tv_download(bytes.data(), static_cast<int>(bytes.size()), file_name.c_str(), media_type.c_str());
+  auto in_browser = [bytes, file_name, media_type] {
+    tv_download(bytes.data(), static_cast<int>(bytes.size()), file_name.c_str(), media_type.c_str());
+  };
+  if (!has_host_marker()) return in_browser();
+  // The desktop window has no downloads list to show a file in: the
+  // desktop's viewer opens it, and the user keeps or prints it from there.
+  // Should the viewer fail, the user is told and the file is saved as a
+  // browser would.
+  host_invoke(ui::kOpenPdfCommand, {{"bytes", bytes}, {"fileName", file_name}},
+              [in_browser, file_name](ui::HostReply reply) {
+                if (reply.ok) return;
+                g_log.error("Failed to open the document in the desktop viewer: " + reply.error);
+                g_dialogs.alert(ui::viewer_failure_text(file_name, reply.error));
+                in_browser();
+              });
+}
+
+void BrowserPlatform::print_text(const std::string& title, const std::string& text) {
+  // Drawn as page content rather than a document of its own: the page's
+  // security policy, which such a document inherits, refuses inline script.
+  if (!has_host_marker())
+    return print_page(title, ui::el("pre").attr("data-part", "order-card").text(text),
+                      "body{margin:12mm;background:#fff;color:#000}"
+                      "pre{font:12px/1.4 monospace;white-space:pre-wrap;margin:0}");
+  // The host prints nothing itself: the card goes to the desktop's viewer as
+  // a PDF, like every other document of the window.
+  text_pdf(title, text, [this, title](bool ok, std::string pdf) {
+    if (!ok) {
+      g_log.error("Failed to make the PDF of " + title + ": " + pdf);
+      return g_dialogs.alert(ui::viewer_failure_text(title, pdf));
+    }
+    ui::open_document_bytes(*this, g_dialogs, g_log, ui::Bytes(pdf.begin(), pdf.end()),
+                            ui::split_document("data:application/pdf;base64,"), title);
+  });
 }
 
 void BrowserPlatform::print() { val::global("window").call<void>("print"); }

@@ -56,6 +56,7 @@ class BrowserPlatform final : public ui::Platform {
                 const std::string& media_type) override;
   void print() override;
   void print_page(const std::string& title, ui::Node content, const std::string& css) override;
+  void print_text(const std::string& title, const std::string& text) override;
   void copy_to_clipboard(const std::string& text, std::function<void(bool)> done = {}) override;
   void pick_file(const std::string& accept, std::function<void(ui::PickedFile)> done) override;
   bool has_host_marker() const override;

@@ -70,3 +70,50 @@ export async function fill(template, font, values, drawing) {
   }
   return doc.save();
 }
+
+// A plain-text document (an order's card) as A4 pages in the embedded font:
+// a heading, then the lines as they are, wrapped at the margin. Pictograms
+// the font has no glyph for are left out rather than printed as boxes.
+export async function textPdf(font, title, text) {
+  const { pdf, fontkit } = await load();
+  const doc = await pdf.PDFDocument.create();
+  doc.registerFontkit(fontkit);
+  doc.setTitle(title);
+  const face = await doc.embedFont(font, { subset: true });
+  const known = new Set(face.getCharacterSet());
+  const [width, height, margin, size, lead] = [595.28, 841.89, 42, 10, 13.5];
+  let page;
+  let y = 0;
+  const put = (line, at = size) => {
+    if (!page || y - lead < margin) {
+      page = doc.addPage([width, height]);
+      y = height - margin;
+    }
+    y -= at * 1.35;
+    if (line) page.drawText(line, { x: margin, y, size: at, font: face });
+  };
+  const printable = (line) => {
+    const kept = [...line].filter((ch) => known.has(ch.codePointAt(0))).join("");
+    // A line that began with a pictogram starts at the margin, not a space in.
+    return /^\s/.test(line) ? kept : kept.trimStart();
+  };
+  const wrap = (line) => {
+    const out = [];
+    let current = "";
+    for (const word of line.split(/(?<=\s)/)) {
+      const next = current + word;
+      if (current && face.widthOfTextAtSize(next.trimEnd(), size) > width - 2 * margin) {
+        out.push(current.trimEnd());
+        current = word;
+      } else {
+        current = next;
+      }
+    }
+    out.push(current.trimEnd());
+    return out;
+  };
+  put(printable(title), 14);
+  put("");
+  for (const line of text.split("\n")) for (const part of wrap(printable(line))) put(part);
+  return doc.save();
+}

@@ -68,6 +68,27 @@ EM_JS(void, tv_sheet_call,
           done(false, null, text(e), false);
         }
       });
+
+EM_JS(void, tv_text_pdf, (double id, const char* title, const char* text), {
+  var done = function(ok, value, error) {
+    Module.tevaroSheetDone(id, ok, value, error, false);
+  };
+  var heading = UTF8ToString(title), body = UTF8ToString(text);
+  try {
+    var load = new Function("u", "return import(u)");
+    Promise.all([ load(window.__TEVARO_DIE_ORDER_MODULE__), fetch("/tevaro-web/arial.ttf") ])
+        .then(function(got) {
+          if (!got[1].ok) throw new Error("Не вдалося завантажити шрифт для генерації PDF.");
+          return got[1].arrayBuffer().then(
+              function(font) { return got[0].textPdf(font, heading, body); });
+        })
+        .then(
+            function(v) { done(true, v, ""); },
+            function(e) { done(false, null, String((e && e.message) || e)); });
+  } catch (e) {
+    done(false, null, String((e && e.message) || e));
+  }
+});
 // clang-format on
 
 std::uint64_t start(std::function<void(bool, val, std::string, bool)> fn) {
@@ -122,6 +143,14 @@ void BrowserOrderSheetPdf::fill(directories::SheetJob job,
                 static_cast<int>(job.font.size()),
                 values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(),
                 drawing.data(), static_cast<int>(drawing.size()));
+}
+
+void text_pdf(const std::string& title, const std::string& text,
+              std::function<void(bool, std::string)> done) {
+  auto id = start([done = std::move(done)](bool ok, val v, std::string error, bool) {
+    done(ok, ok ? bytes_of(v) : std::move(error));
+  });
+  tv_text_pdf(static_cast<double>(id), title.c_str(), text.c_str());
 }
 
 }  // namespace web

@@ -16,4 +16,9 @@ class BrowserOrderSheetPdf final : public directories::OrderSheetPdf {
   void fill(directories::SheetJob job, std::function<void(directories::SheetResult)> done) override;
 };
 
+// A plain-text document as a PDF in the sheet's font (the page's own
+// /tevaro-web/arial.ttf): done(true, pdf bytes) or done(false, error text).
+void text_pdf(const std::string& title, const std::string& text,
+              std::function<void(bool ok, std::string pdf_or_error)> done);
+
 }  // namespace web

@@ -4,7 +4,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace web {
 
@@ -20,6 +22,7 @@ ui::EventSink* g_sink = nullptr;
 EM_JS(void, tv_dom_init, (), {
   if (Module.tvNodes) return;
   Module.tvNodes = [null];
+  Module.tvNames = [];
   Module.tvFree = [];
   Module.tvAdd = function(node) {
     var id = Module.tvFree.length ? Module.tvFree.pop() : Module.tvNodes.length;
@@ -49,6 +52,28 @@ EM_JS(void, tv_dom_init, (), {
     else if (!ev.shiftKey && (!inside || now === last)) { first.focus(); ev.preventDefault(); }
   }, true);
 });
+
+// Tags and attribute and property names cross into JavaScript once: the
+// first use decodes the name, later ones pass its number (a row of a table
+// sets the same few names thousands of times).
+EM_JS(void, tv_define_name, (int id, const char* name), {
+  Module.tvNames[id] = UTF8ToString(name);
+});
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+int name_id(std::string_view name) {
+  static std::unordered_map<std::string, int, NameHash, std::equal_to<>> ids;
+  if (auto it = ids.find(name); it != ids.end()) return it->second;
+  int id = static_cast<int>(ids.size());
+  std::string owned(name);
+  tv_define_name(id, owned.c_str());
+  ids.emplace(std::move(owned), id);
+  return id;
+}
 
 EM_JS(void, tv_focus, (int id), {
   var n = Module.tvNodes[id];
@@ -81,8 +106,8 @@ EM_JS(int, tv_adopt_by_id, (const char* id), {
   return el ? Module.tvAdd(el) : 0;
 });
 
-EM_JS(int, tv_create_element, (const char* tag, int svg), {
-  var t = UTF8ToString(tag);
+EM_JS(int, tv_create_element, (int tag, int svg), {
+  var t = Module.tvNames[tag];
   return Module.tvAdd(svg ? document.createElementNS("http://www.w3.org/2000/svg", t) : document.createElement(t));
 });
 
@@ -94,27 +119,27 @@ EM_JS(void, tv_set_text, (int id, const char* text, int len), {
   Module.tvNodes[id].nodeValue = UTF8ToString(text, len);
 });
 
-EM_JS(void, tv_set_attribute, (int id, const char* name, const char* value, int len), {
-  Module.tvNodes[id].setAttribute(UTF8ToString(name), UTF8ToString(value, len));
+EM_JS(void, tv_set_attribute, (int id, int name, const char* value, int len), {
+  Module.tvNodes[id].setAttribute(Module.tvNames[name], UTF8ToString(value, len));
 });
 
-EM_JS(void, tv_remove_attribute, (int id, const char* name), {
-  Module.tvNodes[id].removeAttribute(UTF8ToString(name));
+EM_JS(void, tv_remove_attribute, (int id, int name), {
+  Module.tvNodes[id].removeAttribute(Module.tvNames[name]);
 });
 
 // Writes only a changed value, so typing keeps its caret.
-EM_JS(void, tv_set_prop_text, (int id, const char* name, const char* value, int len), {
-  var n = Module.tvNodes[id], k = UTF8ToString(name), v = UTF8ToString(value, len);
+EM_JS(void, tv_set_prop_text, (int id, int name, const char* value, int len), {
+  var n = Module.tvNodes[id], k = Module.tvNames[name], v = UTF8ToString(value, len);
   if (n[k] !== v) n[k] = v;
 });
 
-EM_JS(void, tv_set_prop_bool, (int id, const char* name, int value), {
-  var n = Module.tvNodes[id], k = UTF8ToString(name), v = !!value;
+EM_JS(void, tv_set_prop_bool, (int id, int name, int value), {
+  var n = Module.tvNodes[id], k = Module.tvNames[name], v = !!value;
   if (n[k] !== v) n[k] = v;
 });
 
-EM_JS(void, tv_set_prop_number, (int id, const char* name, double value), {
-  var n = Module.tvNodes[id], k = UTF8ToString(name);
+EM_JS(void, tv_set_prop_number, (int id, int name, double value), {
+  var n = Module.tvNodes[id], k = Module.tvNames[name];
   if (n[k] !== value) n[k] = value;
 });
 
@@ -198,7 +223,7 @@ WebDom::~WebDom() = default;
 ui::DomRef WebDom::adopt_by_id(std::string_view id) { return tv_adopt_by_id(std::string(id).c_str()); }
 
 ui::DomRef WebDom::create_element(std::string_view tag, bool svg) {
-  return tv_create_element(std::string(tag).c_str(), svg ? 1 : 0);
+  return tv_create_element(name_id(tag), svg ? 1 : 0);
 }
 
 ui::DomRef WebDom::create_text(std::string_view text) {
@@ -210,21 +235,21 @@ void WebDom::set_text(ui::DomRef node, std::string_view text) {
 }
 
 void WebDom::set_attribute(ui::DomRef element, std::string_view name, std::string_view value) {
-  tv_set_attribute(element, std::string(name).c_str(), value.data(), static_cast<int>(value.size()));
+  tv_set_attribute(element, name_id(name), value.data(), static_cast<int>(value.size()));
 }
 
 void WebDom::remove_attribute(ui::DomRef element, std::string_view name) {
-  tv_remove_attribute(element, std::string(name).c_str());
+  tv_remove_attribute(element, name_id(name));
 }
 
 void WebDom::set_property(ui::DomRef element, std::string_view name, const ui::PropValue& value) {
-  std::string key(name);
+  int key = name_id(name);
   if (const auto* s = std::get_if<std::string>(&value))
-    tv_set_prop_text(element, key.c_str(), s->data(), static_cast<int>(s->size()));
+    tv_set_prop_text(element, key, s->data(), static_cast<int>(s->size()));
   else if (const auto* b = std::get_if<bool>(&value))
-    tv_set_prop_bool(element, key.c_str(), *b ? 1 : 0);
+    tv_set_prop_bool(element, key, *b ? 1 : 0);
   else
-    tv_set_prop_number(element, key.c_str(), std::get<double>(value));
+    tv_set_prop_number(element, key, std::get<double>(value));
 }
 
 void WebDom::insert_before(ui::DomRef parent, ui::DomRef child, ui::DomRef ref) { tv_insert_before(parent, child, ref); }

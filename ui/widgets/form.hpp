@@ -145,5 +145,13 @@ inline constexpr const char* kButtonClasses =
 inline constexpr const char* kPlainButtonClasses =
     "border border-slate-200 bg-white text-slate-700 hover:bg-slate-100 dark:bg-slate-800 "
     "dark:border-slate-700 dark:text-slate-200";
+// The solid tones of a main action: shades whose text keeps a contrast of
+// 4.5:1 or more (amber is light enough to take dark text instead of white).
+inline constexpr const char* kBlueTone = "bg-blue-600 text-white hover:bg-blue-700";
+inline constexpr const char* kGreenTone = "bg-emerald-700 text-white hover:bg-emerald-800";
+inline constexpr const char* kRedTone = "bg-red-600 text-white hover:bg-red-700";
+inline constexpr const char* kAmberTone = "bg-amber-500 text-slate-950 hover:bg-amber-400";
+inline constexpr const char* kIndigoTone = "bg-indigo-600 text-white hover:bg-indigo-700";
+inline constexpr const char* kOrangeTone = "bg-orange-700 text-white hover:bg-orange-800";
 
 }  // namespace widgets

@@ -48,11 +48,11 @@ Viewport::Slice Viewport::slice(std::size_t total) const {
   auto first_visible = static_cast<std::size_t>(std::max(0.0, std::floor(m_top / m_row_height)));
   auto visible = static_cast<std::size_t>(std::ceil(m_height / m_row_height)) + 1;
   // Windows start on a multiple of the margin, so small scrolls change nothing.
-  std::size_t first = first_visible > kMargin ? first_visible - kMargin : 0;
-  first -= first % kMargin;
+  std::size_t first = first_visible > m_margin ? first_visible - m_margin : 0;
+  first -= first % m_margin;
   first = std::min(first, total);
-  std::size_t last = std::min(total, first_visible + visible + kMargin);
-  last = std::min(total, last + (kMargin - last % kMargin) % kMargin);
+  std::size_t last = std::min(total, first_visible + visible + m_margin);
+  last = std::min(total, last + (m_margin - last % m_margin) % m_margin);
   if (last < first) last = first;
   s.first = first;
   s.last = last;
@@ -75,6 +75,38 @@ ui::Node text_cell(std::string text, std::string_view classes) {
       .cls("px-4 py-2 align-middle")
       .cls(classes)
       .child(ui::el("div").cls("max-w-[16rem] truncate").title(text).text(text));
+}
+
+ui::Node row_button_cell(std::string text, std::string_view state, bool on,
+                         std::string_view classes) {
+  if (text.empty()) text = "—";
+  return ui::el("td")
+      .cls("px-4 py-2 align-middle")
+      .cls(classes)
+      .child(
+          ui::el("button")
+              .attr("type", "button")
+              .attr(state.empty() ? "data-row-button" : std::string(state), on ? "true" : "false")
+              .cls("block max-w-[16rem] truncate text-left rounded focus:outline-none "
+                   "focus-visible:ring-2 focus-visible:ring-blue-500")
+              .title(text)
+              .text(text));
+}
+
+ui::Node choice_mark_cell(bool chosen, std::string label) {
+  return ui::el("td")
+      .cls("px-4 py-2 w-8")
+      .child(
+          ui::el("button")
+              .attr("type", "button")
+              .attr("aria-pressed", chosen ? "true" : "false")
+              .attr("aria-label", label)
+              .title(std::move(label))
+              .cls("w-5 h-5 flex items-center justify-center rounded border text-blue-600 "
+                   "font-bold focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500")
+              .cls_if(chosen, "border-blue-500")
+              .cls_if(!chosen, "border-slate-300 dark:border-slate-600")
+              .text(chosen ? "✓" : ""));
 }
 
 ui::Node node_cell(ui::Node content, std::string_view classes) {
@@ -105,19 +137,30 @@ ui::Node table_frame(TableParts parts) {
   ui::Node head = ui::el("tr");
   for (const auto& c : parts.heads) {
     ui::Node th = ui::el("th").attr("scope", "col").cls(kHeadClasses);
-    if (c.sort_key.empty()) {
+    if (c.hidden) {
+      th.child(ui::el("span").cls("sr-only").text(c.title));
+    } else if (c.sort_key.empty()) {
       th.text(c.title);
     } else {
       bool active = parts.sort.key == c.sort_key;
       std::string arrow = active ? (parts.sort.descending ? " ↓" : " ↑") : " ↕";
-      th.cls("cursor-pointer select-none group hover:text-blue-600")
-          .attr("aria-sort", active ? (parts.sort.descending ? "descending" : "ascending") : "none")
-          .on_click([sort_by = parts.sort_by, key = c.sort_key] { sort_by(key); })
-          .child(ui::el("span").text(c.title))
-          .child(ui::el("span")
-                     .cls_if(active, "text-blue-600")
-                     .cls_if(!active, "opacity-0 group-hover:opacity-40")
-                     .text(arrow));
+      // A button inside the cell, so the sort is reachable from the keyboard.
+      th.attr("aria-sort", active ? (parts.sort.descending ? "descending" : "ascending") : "none")
+          .child(
+              ui::el("button")
+                  .attr("type", "button")
+                  .cls("group inline-flex items-center uppercase tracking-wide font-semibold "
+                       "cursor-pointer select-none hover:text-blue-600 focus:outline-none "
+                       "focus-visible:ring-2 focus-visible:ring-blue-500 rounded")
+                  .on_click([sort_by = parts.sort_by, key = c.sort_key] { sort_by(key); })
+                  .child(ui::el("span").text(c.title))
+                  .child(
+                      ui::el("span")
+                          .attr("aria-hidden", "true")
+                          .cls_if(active, "text-blue-600")
+                          .cls_if(!active,
+                                  "opacity-0 group-hover:opacity-40 group-focus-visible:opacity-40")
+                          .text(arrow)));
     }
     head.child(std::move(th));
   }
@@ -127,7 +170,8 @@ ui::Node table_frame(TableParts parts) {
                    .attr("data-part", "actions")
                    .cls(kHeadClasses)
                    .cls("right-0 z-20 text-right")
-                   .text(parts.actions_title));
+                   .child(parts.actions_title.empty() ? ui::el("span").cls("sr-only").text("Дії")
+                                                      : ui::text(parts.actions_title)));
 
   std::size_t columns = parts.heads.size() + (parts.actions ? 1 : 0);
   std::vector<ui::Node> rows;
@@ -156,8 +200,22 @@ ui::Node table_frame(TableParts parts) {
                  .cls("min-w-full text-sm text-slate-800 dark:text-slate-200")
                  .child(ui::el("thead").child(std::move(head)))
                  .child(ui::el("tbody")
+                            .reuse_rows()
                             .cls("divide-y divide-slate-200 dark:divide-slate-700")
                             .children(std::move(rows))));
+}
+
+TableParts windowed_parts(std::vector<HeadCell> heads, const Viewport& port, std::size_t total,
+                          ui::Callback<double, double> scrolled,
+                          const std::function<ui::Node(std::size_t)>& row) {
+  TableParts parts;
+  parts.heads = std::move(heads);
+  parts.scrolled = std::move(scrolled);
+  parts.slice = port.slice(total);
+  parts.row_height = port.row_height();
+  parts.rows.reserve(parts.slice.last - parts.slice.first);
+  for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i) parts.rows.push_back(row(i));
+  return parts;
 }
 
 }  // namespace widgets

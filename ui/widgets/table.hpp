@@ -43,10 +43,12 @@ struct SortState {
 class Viewport {
  public:
   static constexpr double kRowHeight = 49;        // px: one line of text plus icon buttons
-  static constexpr std::size_t kMargin = 12;      // rows kept above and below the view
+  static constexpr std::size_t kMargin = 8;       // rows kept above and below the view
   static constexpr std::size_t kWindowFrom = 60;  // shorter lists are drawn whole
 
-  explicit Viewport(double row_height = kRowHeight) : m_row_height(row_height) {}
+  // `margin`: rows kept above and below the view; tall rows need fewer.
+  explicit Viewport(double row_height = kRowHeight, std::size_t margin = kMargin)
+      : m_row_height(row_height), m_margin(margin) {}
 
   struct Slice {
     std::size_t first = 0, last = 0;  // rows [first, last)
@@ -61,6 +63,7 @@ class Viewport {
 
  private:
   double m_row_height;
+  std::size_t m_margin;
   double m_top = 0;
   double m_height = 720;  // until the box reports its own
 };
@@ -68,12 +71,13 @@ class Viewport {
 // The untyped part of a table (what Table<Row> draws with).
 struct HeadCell {
   std::string title;
-  std::string sort_key;  // empty: not sortable
+  std::string sort_key = {};  // empty: not sortable
+  bool hidden = false;        // a column that shows no title: read by screen readers only
 };
 struct TableParts {
   std::vector<HeadCell> heads;
   bool actions = false;
-  std::string actions_title;
+  std::string actions_title;  // empty: "Дії" for screen readers only
   SortState sort;
   ui::Callback<const std::string&> sort_by;  // a sortable header clicked
   ui::Callback<double, double> scrolled;     // scrollTop, clientHeight
@@ -82,10 +86,26 @@ struct TableParts {
   double row_height = Viewport::kRowHeight;  // 0: rows keep their own height
 };
 ui::Node table_frame(TableParts parts);
+// The parts of a list drawn through a viewport: plain column titles, and
+// the rows of the window, row(i) for i in [0, total).
+TableParts windowed_parts(std::vector<HeadCell> heads, const Viewport& port, std::size_t total,
+                          ui::Callback<double, double> scrolled,
+                          const std::function<ui::Node(std::size_t)>& row);
 // A one-line cell: truncated, the full text as its tooltip; "—" for "".
 ui::Node text_cell(std::string text, std::string_view classes = "");
 // A cell of any content.
 ui::Node node_cell(ui::Node content, std::string_view classes = "");
+// The first cell of a row that a click chooses or opens: its text is a
+// button (Tab reaches it, Enter and Space press it) whose press bubbles to
+// the row's own click handler. `state` is the button's ARIA state
+// ("aria-pressed" for a chosen row, "aria-expanded" for a group's head,
+// empty for a row that opens something).
+ui::Node row_button_cell(std::string text, std::string_view state, bool on,
+                         std::string_view classes = "");
+// The mark column of a list whose rows are chosen by a click: "✓" on the
+// chosen row, and a button (named by `label`) that chooses it from the
+// keyboard, its press bubbling to the row's click handler.
+ui::Node choice_mark_cell(bool chosen, std::string label);
 // The sticky action cell at the right edge.
 ui::Node actions_cell(std::vector<ui::Node> buttons);
 // An icon button of an action cell ("edit", "delete"...), titled for

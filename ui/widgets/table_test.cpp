@@ -106,7 +106,9 @@ TEST(Table, SortsByColumnAndFlipsOnTheSecondClick) {
   EXPECT_EQ(h.dom.by_tag("tbody").front().children().front().text().find("Клієнт 4"), 0u);
   h.click_text("Код");
   EXPECT_EQ(h.dom.by_tag("tbody").front().children().front().text().find("Клієнт 0"), 0u);
-  EXPECT_EQ(h.find_text("Код").parent().attr("aria-sort"), "descending");
+  ui::testing::Element sort_button = h.find_text("Код").parent();
+  EXPECT_EQ(sort_button.tag(), "button") << "the sort is reachable from the keyboard";
+  EXPECT_EQ(sort_button.parent().attr("aria-sort"), "descending");
 }
 
 TEST(Table, ActionColumnIsStickyAndActsOnItsOwnRow) {
@@ -131,6 +133,55 @@ TEST(Table, LongTextIsTruncatedWithItsFullTextAsTooltip) {
   EXPECT_EQ(cell.attr("title"), long_name);
   EXPECT_EQ(h.dom.by_attr("data-part", "table-scroll").front().attr("tabindex"), "0")
       << "the scroll box is reachable from the keyboard";
+}
+
+}  // namespace
+
+namespace {
+
+// A list whose rows are chosen by a click, drawn through windowed_parts.
+class ChoiceList final : public ui::Component {
+ public:
+  ui::Node view() const override {
+    widgets::TableParts parts = widgets::windowed_parts(
+        {{"Вибрано", "", true}, {"Назва"}}, m_port, 3, nullptr, [this](std::size_t i) {
+          std::string name = "Замовлення " + std::to_string(i);
+          return ui::el("tr")
+              .key(name)
+              .on_click(m_self.bind([i](ChoiceList& c) {
+                c.chosen = static_cast<int>(i);
+                c.invalidate();
+              }))
+              .child(widgets::choice_mark_cell(chosen == static_cast<int>(i), "Вибрати " + name))
+              .child(widgets::text_cell(name));
+        });
+    parts.actions = true;  // untitled
+    return widgets::table_frame(std::move(parts));
+  }
+  int chosen = -1;
+  widgets::Viewport m_port;
+  ui::Handle<ChoiceList> m_self = handle(this);
+};
+
+TEST(Table, UntitledColumnsAreNamedForScreenReadersAndTheMarkChoosesItsRow) {
+  Harness h;
+  auto& list = h.mount<ChoiceList>();
+  std::vector<std::string> heads;
+  for (auto& th : h.dom.by_tag("th")) {
+    heads.push_back(th.text());
+    if (th.text() != "Назва") {
+      ASSERT_EQ(th.children().size(), 1u);
+      EXPECT_TRUE(th.children().front().has_class("sr-only")) << th.text();
+    }
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"Вибрано", "Назва", "Дії"}));
+
+  Element mark = h.find_title("Вибрати Замовлення 1");
+  EXPECT_EQ(mark.tag(), "button");
+  h.click(mark);
+  EXPECT_EQ(list.chosen, 1) << "the mark's press reaches the row";
+  EXPECT_EQ(h.find_title("Вибрати Замовлення 1").attr("aria-pressed"), "true");
+  EXPECT_EQ(h.find_title("Вибрати Замовлення 1").text(), "✓");
 }
 
 }  // namespace

@@ -212,6 +212,9 @@ class FakePlatform final : public Platform {
   void print_page(const std::string& title, Node content, const std::string& css) override {
     printed_pages.push_back({title, std::move(content), css});
   }
+  void print_text(const std::string& title, const std::string& text) override {
+    printed_texts.push_back({title, text});
+  }
   void copy_to_clipboard(const std::string& text, std::function<void(bool)> done = {}) override;
   void pick_file(const std::string& accept, std::function<void(PickedFile)> done) override;
   bool has_host_marker() const override { return host_marker; }
@@ -238,6 +241,7 @@ class FakePlatform final : public Platform {
   std::vector<OpenedBytes> opened_bytes;
   std::vector<Download> downloads;
   int prints = 0;
+  std::vector<std::pair<std::string, std::string>> printed_texts;  // title, text
   struct PrintedPage {
     std::string title;
     Node content;

@@ -38,29 +38,6 @@ const char* const kModuleTitles[] = {
     "Порізка та пакування", "Параметри висічки (штамп)", "Пост-обробка (Orthotec)",
     "Фінансові параметри"};
 
-std::string html_escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // "1 234,56 грн"
 std::string money(double v) {
   return ui::fmt_uk(v, 2, 2) + " грн";
@@ -273,7 +250,7 @@ class Manager final : public ui::Component {
                   "text-emerald-800 dark:text-emerald-200 flex flex-wrap items-center gap-3")
               .child(el("span").cls("flex-1").text("Запущено в роботу: наряд №" + last->number +
                                                    " «" + last->order_name + "»"))
-              .child(primary_button("Картка замовлення", "bg-emerald-600 hover:bg-emerald-700",
+              .child(primary_button("Картка замовлення", "bg-emerald-700 hover:bg-emerald-800",
                                     m_self.bind([](Manager& m) {
                                       m.m_card_open = true;
                                       m.invalidate();
@@ -303,7 +280,7 @@ class Manager final : public ui::Component {
         .child(act("ОЧИСТИТИ ФОРМУ", "bg-slate-500 hover:bg-slate-600", &Manager::reset))
         .child(act("ЗБЕРЕГТИ ЧЕРНЕТКУ", "bg-amber-600 hover:bg-amber-700", &Manager::save_draft))
         .child(act("ЗБЕРЕГТИ ЯК ШАБЛОН", "bg-teal-600 hover:bg-teal-700", &Manager::save_template))
-        .child(act("ЗАПУСТИТИ В РОБОТУ", "bg-emerald-600 hover:bg-emerald-700", &Manager::launch));
+        .child(act("ЗАПУСТИТИ В РОБОТУ", "bg-emerald-700 hover:bg-emerald-800", &Manager::launch));
   }
 
   void calculate() {
@@ -951,7 +928,7 @@ class Manager final : public ui::Component {
             .child(
                 figure("Ціна з маржею:",
                        ui::fmt_grouped(static_cast<std::int64_t>(r->final_client_price)) + " грн.",
-                       "text-emerald-600 dark:text-emerald-400")));
+                       "text-emerald-700 dark:text-emerald-400")));
     auto line = [](std::string label, std::string value) {
       return el("div")
           .cls("flex justify-between gap-3 text-sm")
@@ -1417,16 +1394,12 @@ class Manager final : public ui::Component {
                                      : "Не вдалося скопіювати картку в буфер обміну.");
     }));
   }
-  // A page of its own holding only the card, with the browser's print dialog.
+  // On a page of its own with the print dialog in a browser; in the desktop
+  // window as a PDF in the desktop's viewer.
   void print_card() {
     const auto& last = m_desk.last_created();
     if (!last) return;
-    std::string html = "<!doctype html><html lang=\"uk\"><head><meta charset=\"utf-8\"><title>" +
-                       html_escape("Наряд №" + last->number) +
-                       "</title></head><body onload=\"print()\"><pre style=\"font:12px monospace;"
-                       "white-space:pre-wrap\">" +
-                       html_escape(last->card) + "</pre></body></html>";
-    m_ctx.ports.platform.open_bytes(ui::Bytes(html.begin(), html.end()), "text/html", 60000);
+    m_ctx.ports.platform.print_text("Наряд №" + last->number, last->card);
   }
 
   frame::Context& m_ctx;

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "common/keys.hpp"
 #include "common/text.hpp"
 #include "server/http/json_body.hpp"
 #include "server/reference/drawings.hpp"
@@ -80,7 +81,7 @@ Collection make_clients() {
   };
   c.after_write = [](store::Tx& tx, std::int64_t id, const json& sent) {
     tx.run("UPDATE clients SET manager_id = ?, name_key = ? WHERE id = ?", id_in(sent, "managerId"),
-           client_name_key(http::normalise_keys(sent)), id);
+           client_name_key(common::normalise_keys(sent)), id);
   };
   // A record or two (a read, a create, an edit) looks up its own manager only.
   c.decorate = [](store::Connection& db, std::vector<json>& records, bool) {

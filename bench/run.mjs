@@ -31,6 +31,10 @@ const WRK_SECONDS = Number(process.env.TEVARO_BENCH_SECONDS || 8);
 const UI_RUNS = 7;
 // TEVARO_BENCH_PARTS=server: the server's rows only, printed, not written.
 const SERVER_ONLY = process.env.TEVARO_BENCH_PARTS === "server";
+// TEVARO_BENCH_DB=postgresql://...: the plants run on PostgreSQL, each on a
+// database of its own made from that one (and dropped after) with psql.
+const BENCH_DB = process.env.TEVARO_BENCH_DB || "";
+const BACKEND = BENCH_DB ? "PostgreSQL" : "SQLite";
 
 export const rows = [];
 const row = (group, name, value, unit, note = "") => {
@@ -127,7 +131,7 @@ async function serverLoad(plant, cookie, count, work, between) {
     post,
     `wrk.method = "POST"\nwrk.headers["Content-Type"] = "application/json"\nwrk.body = ${JSON.stringify(JSON.stringify(client(0)))}\n`,
   );
-  const group = `server, ${count} clients`;
+  const group = `server (${BACKEND}), ${count} clients`;
   const packed = await fetch(`${plant.origin}/api/Clients`, { headers: { Cookie: cookie, "Accept-Encoding": "gzip" } });
   const packedBytes = Number(packed.headers.get("content-length") || 0);
   await packed.arrayBuffer();
@@ -145,8 +149,10 @@ async function serverLoad(plant, cookie, count, work, between) {
     row(group, `${name}: requests`, round(r.rps, 0), "req/s", note);
     row(group, `${name}: latency p50 / p99`, `${round(r.p50, 2)} / ${round(r.p99, 2)}`, "ms");
   }
-  if (count === SIZES[0]) await standInLoad(list, work, one, post, ours);
-  else await ordersList(plant, cookie, list);
+  if (count === SIZES[0]) {
+    // The stand-in keeps its records in memory, whatever our backend.
+    if (!BENCH_DB) await standInLoad(list, work, one, post, ours);
+  } else await ordersList(plant, cookie, list);
 }
 
 // ---------------------------------------------------------------- the stand-in server
@@ -253,7 +259,7 @@ async function ordersList(plant, cookie, clients) {
   const seeding = performance.now();
   await Promise.all(Array.from({ length: 12 }, worker));
   const seconds = (performance.now() - seeding) / 1000;
-  const group = `server, ${ORDERS} orders`;
+  const group = `server (${BACKEND}), ${ORDERS} orders`;
   row(group, "POST create order while seeding, 12 connections", round(ORDERS / seconds, 0), "orders/s", `${round(seconds, 0)} s for ${ORDERS}, ${plantClients} clients`);
   const bytes = (await (await send("GET", "/api/CalculatedOrders")).arrayBuffer()).byteLength;
 
@@ -273,6 +279,30 @@ async function ordersList(plant, cookie, clients) {
     }
     row(group, `GET the list, ${name}: median / p90`, `${round(median(times), 1)} / ${round(percentile(times, 90), 1)}`, "ms", `9 runs, ${round(wire / 1e6)} MB on the wire`);
   }
+}
+
+// ---------------------------------------------------------------- the database
+
+// `location` with its database name replaced by `name`.
+export function withDatabase(location, name) {
+  const m = location.match(/^([a-z]+:\/\/[^/?]*)(\/[^?]*)?(\?.*)?$/);
+  if (!m) throw new Error(`not a PostgreSQL location: ${location}`);
+  return `${m[1]}/${name}${m[3] ?? ""}`;
+}
+
+// The --db a fresh plant runs on: a new file (the harness's own) or a new
+// PostgreSQL database, with what removes it.
+let databases = 0;
+function freshDatabase() {
+  if (!BENCH_DB) return { args: [], drop: () => {} };
+  const name = `bench_${process.pid}_${++databases}`;
+  const psql = (sql) => {
+    const out = spawnSync("psql", [BENCH_DB, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-c", sql], { encoding: "utf8" });
+    if (out.status !== 0) throw new Error(`psql ${sql}: ${out.stderr || out.error}`);
+  };
+  // The name is made here of letters and digits only.
+  psql(`CREATE DATABASE ${name}`);
+  return { args: ["--db", withDatabase(BENCH_DB, name)], drop: () => psql(`DROP DATABASE IF EXISTS ${name} WITH (FORCE)`) };
 }
 
 // ---------------------------------------------------------------- the web UI
@@ -433,16 +463,21 @@ async function main() {
   try {
     // Each size on a plant of its own, started fresh.
     for (const count of SIZES) {
-      const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+      const database = freshDatabase();
       try {
-        const cookie = await logIn(plant.origin);
-        await serverLoad(plant, cookie, count, work, async () => {
-          if (SERVER_ONLY) return;
-          if (count === SIZES[0]) await uiTimings(plant.origin);
-          else await benchScripts(plant.origin);
-        });
+        const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD }, args: database.args });
+        try {
+          const cookie = await logIn(plant.origin);
+          await serverLoad(plant, cookie, count, work, async () => {
+            if (SERVER_ONLY) return;
+            if (count === SIZES[0]) await uiTimings(plant.origin);
+            else await benchScripts(plant.origin);
+          });
+        } finally {
+          await plant.stop();
+        }
       } finally {
-        await plant.stop();
+        database.drop();
       }
     }
   } finally {
@@ -454,8 +489,9 @@ async function main() {
   }
   const text = table();
   console.log(text);
-  // A partial table never replaces the full one in the README.
-  if (!SERVER_ONLY) writeReadme(text);
+  // A partial table, or one of the other backend, never replaces the full
+  // one in the README.
+  if (!SERVER_ONLY && !BENCH_DB) writeReadme(text);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) await main();

@@ -87,10 +87,11 @@ describe("dist/", () => {
     assert.deepEqual(kinds.sort(), expectedKinds.sort(), hashed.join(", "));
   });
 
-  it("carries gzip and brotli copies of the larger text files, each the same bytes", async () => {
+  it("carries gzip and brotli copies of the code and the larger text files, each the same bytes", async () => {
     const zlib = await import("node:zlib");
-    const compressible = files.filter((f) => /\.(js|mjs|css|svg|json|webmanifest|ttf|txt)$/.test(f) && read(f).length >= 1024);
+    const compressible = files.filter((f) => /\.(js|mjs|css|svg|json|webmanifest|ttf|txt|wasm)$/.test(f) && read(f).length >= 1024);
     assert.ok(compressible.length > 0);
+    if (webCodeExpected) assert.ok(compressible.some((f) => f.endsWith(".wasm")), "the .wasm has no compressed copies");
     for (const f of compressible) {
       assert.ok(zlib.gunzipSync(read(`${f}.gz`)).equals(read(f)), `${f}.gz`);
       assert.ok(zlib.brotliDecompressSync(read(`${f}.br`)).equals(read(f)), `${f}.br`);

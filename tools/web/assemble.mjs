@@ -129,8 +129,9 @@ export function fillShell(template, names) {
 // Precompressed copies beside the text-like files (name.gz, name.br): the
 // plant server sends the one the browser accepts instead of compressing per
 // request. The page shell stays as it is (it is small, and its security
-// policy hashes its inline scripts).
-const COMPRESSIBLE = /\.(js|mjs|css|svg|json|webmanifest|ttf|txt)$/;
+// policy hashes its inline scripts). The WebAssembly code is the largest file
+// of all and shrinks to about a quarter.
+const COMPRESSIBLE = /\.(js|mjs|css|svg|json|webmanifest|ttf|txt|wasm)$/;
 export function compressVariants(dir) {
   for (const file of listFiles(dir, (name) => COMPRESSIBLE.test(name))) {
     const bytes = fs.readFileSync(file);

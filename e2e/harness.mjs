@@ -212,6 +212,18 @@ export async function pollPage(page, fn, { arg, timeout = 10000, interval = 100,
   }
 }
 
+// The value of the field `locator` once it matches `pattern`: a field that an
+// answer fills is redrawn on the next frame, which may come after an alert.
+export async function valueMatching(locator, pattern, { timeout = 10000, interval = 50 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await locator.inputValue();
+    if (pattern.test(value)) return value;
+    if (Date.now() > deadline) throw new Error(`value ${JSON.stringify(value)} did not match ${pattern} within ${timeout} ms`);
+    await sleep(interval);
+  }
+}
+
 // Logs `user` in through the login form of `page` (already on the login
 // screen or about to show it) and waits for the frame around the workspace.
 export async function logIn(page, { user, password, timeout = 15000 }) {

@@ -3,7 +3,7 @@
 // approves; the web portal opens with its token and lists the file.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
-import { notBuilt, usePlant } from "./harness.mjs";
+import { notBuilt, usePlant, valueMatching } from "./harness.mjs";
 import { PIXEL_PNG as png, attachMockup, uploadLabelFile } from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "prepress-e2e-password";
@@ -50,8 +50,7 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
       buffer: Buffer.from("%!PS label artwork"),
     });
     await lastDialog('Файл для поля "Етикетка" успішно завантажено!');
-    const address = await editor.getByLabel("2. Адреса файлу етикетки:").inputValue();
-    assert.match(address, /^\/api\/Files\/[0-9a-f]{32}$/);
+    const address = await valueMatching(editor.getByLabel("2. Адреса файлу етикетки:"), /^\/api\/Files\/[0-9a-f]{32}$/);
 
     // Stations: the cyan ink from the materials, plus one more, one mounting for all.
     assert.equal(await editor.getByLabel("Фарба секції 1").inputValue(), "Cyan");

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <initializer_list>
+#include <optional>
 
 #include "ui/core/format.hpp"
 #include "ui/core/text.hpp"
@@ -50,32 +51,91 @@ std::string tile_estimate_text(std::int64_t minutes) {
 
 namespace {
 
-std::string first_capture(const std::string& text, const char* pattern) {
-  // ECMAScript icase folds ASCII only; the Cyrillic labels are matched as written.
-  static thread_local std::vector<std::pair<const char*, std::regex>> cache;
-  const std::regex* re = nullptr;
-  for (auto& [p, r] : cache)
-    if (p == pattern) re = &r;
-  if (!re) re = &cache.emplace_back(pattern, std::regex(pattern, std::regex::icase)).second;
-  std::smatch m;
-  if (!std::regex_search(text, m, *re)) return "";
-  return std::string(ui::trim(m[1].str()));
+// The card's figures are read by hand rather than with std::regex, which
+// pulls the whole locale machinery into the web UI for nine short labels.
+bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_decimal(char c) {
+  return is_digit(c) || c == ',' || c == '.';
+}
+
+std::string_view skip(std::string_view s, bool (*pred)(char)) {
+  std::size_t n = 0;
+  while (n < s.size() && pred(s[n])) ++n;
+  return s.substr(n);
+}
+std::string_view take(std::string_view s, bool (*pred)(char)) {
+  return s.substr(0, s.size() - skip(s, pred).size());
+}
+
+// What a label is followed by: the captured figure, or nothing when the text
+// after this occurrence does not fit.
+using Reader = std::optional<std::string_view> (*)(std::string_view after);
+
+// The figure after the first occurrence of one of the labels that the
+// reader accepts; "" when none does.
+std::string figure(std::string_view text, std::initializer_list<std::string_view> labels,
+                   Reader read) {
+  std::size_t from = 0;
+  while (true) {
+    std::size_t at = std::string_view::npos, len = 0;
+    for (std::string_view label : labels) {
+      std::size_t p = text.find(label, from);
+      if (p < at) at = p, len = label.size();
+    }
+    if (at == std::string_view::npos) return "";
+    if (auto v = read(text.substr(at + len))) return std::string(ui::trim(*v));
+    from = at + 1;
+  }
+}
+
+std::optional<std::string_view> digits(std::string_view s) {
+  std::string_view d = take(skip(s, is_space), is_digit);
+  if (d.empty()) return std::nullopt;
+  return d;
+}
+std::optional<std::string_view> decimal(std::string_view s) {
+  std::string_view d = take(skip(s, is_space), is_decimal);
+  if (d.empty()) return std::nullopt;
+  return d;
+}
+// "Z 96": the letter in either case.
+std::optional<std::string_view> repeat_teeth(std::string_view s) {
+  s = skip(s, is_space);
+  if (s.empty() || (s[0] != 'Z' && s[0] != 'z')) return std::nullopt;
+  return digits(s.substr(1));
+}
+// "4 шт"
+std::optional<std::string_view> pieces(std::string_view s) {
+  auto d = digits(s);
+  if (!d) return std::nullopt;
+  std::string_view rest = skip(s.substr(d->data() + d->size() - s.data()), is_space);
+  if (rest.substr(0, std::string_view("шт").size()) != "шт") return std::nullopt;
+  return d;
+}
+// The rest of the line, blanks before it left out.
+std::optional<std::string_view> rest_of_line(std::string_view s) {
+  s = skip(s, [](char c) { return c == ' ' || c == '\t'; });
+  return take(s, [](char c) { return c != '\r' && c != '\n'; });
 }
 
 }  // namespace
 
-CardFigures card_figures(std::string_view card_text) {
-  std::string t(card_text);
+CardFigures card_figures(std::string_view t) {
   CardFigures f;
-  f.repeat = first_capture(t, R"(Друкарський рапорт:\s*Z\s*(\d+))");
-  f.die_number = first_capture(t, R"(Номер штанця:[ \t]*([^\r\n]*))");
-  f.new_plates = first_capture(t, R"(Всього нових форм:\s*(\d+)\s*шт)");
-  f.net_metres = first_capture(t, R"([Нн]а тираж:\s*([\d,\.]+))");
-  f.setup_metres = first_capture(t, R"(Приладка друку:\s*([\d,\.]+))");
-  f.splices = first_capture(t, R"(Склейки рулонів:\s*([\d,\.]+))");
-  f.total_metres = first_capture(t, R"(Загальний метраж:\s*([\d,\.]+))");
-  f.print_winding = first_capture(t, R"(ДРУКУВАТИ З НАМОТКОЮ:\s*(\d+))");
-  f.client_winding = first_capture(t, R"(Клієнт отримає:\s*(\d+))");
+  f.repeat = figure(t, {"Друкарський рапорт:"}, repeat_teeth);
+  f.die_number = figure(t, {"Номер штанця:"}, rest_of_line);
+  f.new_plates = figure(t, {"Всього нових форм:"}, pieces);
+  f.net_metres = figure(t, {"На тираж:", "на тираж:"}, decimal);
+  f.setup_metres = figure(t, {"Приладка друку:"}, decimal);
+  f.splices = figure(t, {"Склейки рулонів:"}, decimal);
+  f.total_metres = figure(t, {"Загальний метраж:"}, decimal);
+  f.print_winding = figure(t, {"ДРУКУВАТИ З НАМОТКОЮ:"}, digits);
+  f.client_winding = figure(t, {"Клієнт отримає:"}, digits);
   return f;
 }
 

@@ -64,6 +64,33 @@ TEST(CardFigures, ReadsCostingCardAndLeavesAbsentOnesEmpty) {
   EXPECT_EQ(unwinding_tile(2, g), Tile::print);  // the print tile wins over the client's
 }
 
+TEST(CardFigures, LabelsThatDoNotFitAreSkippedForALaterOne) {
+  struct Case {
+    const char* name;
+    const char* card;
+    std::string CardFigures::*field;
+    const char* figure;
+  };
+  const Case cases[] = {
+      {"the letter in either case", "Друкарський рапорт: z96", &CardFigures::repeat, "96"},
+      {"no letter: no repeat", "Друкарський рапорт: 96", &CardFigures::repeat, ""},
+      {"a figure on the next line", "Загальний метраж:\n  1.250,5 м", &CardFigures::total_metres,
+       "1.250,5"},
+      {"a later label with a figure", "Приладка друку: —\nПриладка друку: 40",
+       &CardFigures::setup_metres, "40"},
+      {"plates need their unit", "Всього нових форм: 4\nВсього нових форм: 6 шт",
+       &CardFigures::new_plates, "6"},
+      {"the capitalised label first", "На тираж: 900 м; на тираж: 100", &CardFigures::net_metres,
+       "900"},
+      {"the die number ends at the line", "Номер штанця:\t\r\nD-1", &CardFigures::die_number, ""},
+      {"no digits after the winding", "ДРУКУВАТИ З НАМОТКОЮ: —", &CardFigures::print_winding, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(card_figures(c.card).*c.field, c.figure);
+  }
+}
+
 TEST(PrintingMaterials, InksVarnishesAndGluesAreLeftOut) {
   ui::Json job = {{"materialsJson",
                    R"([{"MaterialName":"PP білий / 330 мм"},{"MaterialName":"Fink paper"},

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "ui/core/document_opener.hpp"
+#include "ui/core/json.hpp"
 #include "ui/core/renderer.hpp"
 #include "ui/web/order_sheet_pdf.hpp"
 #include "ui/web/web_dom.hpp"
@@ -145,8 +146,7 @@ void invoke_done(double id, bool ok, std::string text) {
   ui::HostReply reply;
   reply.ok = ok;
   if (ok) {
-    nlohmann::json v = nlohmann::json::parse(text, nullptr, false);
-    reply.value = v.is_discarded() ? nlohmann::json() : v;
+    reply.value = ui::parse_json(text).value_or(nlohmann::json());
   } else {
     reply.error = std::move(text);
   }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "ui/core/json.hpp"
+
 namespace web {
 
 using emscripten::val;
@@ -104,7 +106,7 @@ void BrowserOrderSheetPdf::field_names(
     std::function<void(std::optional<std::vector<std::string>>, std::string)> done) {
   auto id = start([done = std::move(done)](bool ok, val v, std::string error, bool) {
     if (!ok) return done(std::nullopt, std::move(error));
-    auto names = nlohmann::json::parse(v.as<std::string>(), nullptr, false);
+    auto names = ui::parse_json(v.as<std::string>()).value_or(nlohmann::json());
     if (!names.is_array()) return done(std::nullopt, "невідома відповідь");
     std::vector<std::string> out;
     for (const auto& n : names)

@@ -959,7 +959,7 @@ class Manager final : public ui::Component {
                         std::to_string(r->estimated_post_minutes) + " / " +
                         std::to_string(r->estimated_slit_minutes) + " хв"));
     box.child(std::move(groups)).child(std::move(metres));
-    Json stations = Json::parse(r->colors_json, nullptr, false);
+    Json stations = ui::parse_json(r->colors_json).value_or(Json());
     if (stations.is_array() && !stations.empty()) {
       Node list =
           el("ol").cls("space-y-1 pt-3 border-t border-slate-200 dark:border-slate-700 text-sm");

@@ -31,6 +31,10 @@ const WRK_SECONDS = Number(process.env.TEVARO_BENCH_SECONDS || 8);
 const UI_RUNS = 7;
 // TEVARO_BENCH_PARTS=server: the server's rows only, printed, not written.
 const SERVER_ONLY = process.env.TEVARO_BENCH_PARTS === "server";
+// TEVARO_BENCH_PARTS=web: the web UI's timings on a fresh 2 000-client plant
+// and the sizes of dist/ only, printed, not written (after ./tevaro build:
+// TEVARO_BENCH_BUILD=build/native).
+const WEB_ONLY = process.env.TEVARO_BENCH_PARTS === "web";
 // TEVARO_BENCH_DB=postgresql://...: the plants run on PostgreSQL, each on a
 // database of its own made from that one (and dropped after) with psql.
 const BENCH_DB = process.env.TEVARO_BENCH_DB || "";
@@ -458,7 +462,20 @@ function writeReadme(text) {
   fs.writeFileSync(file, readme);
 }
 
+async function webOnly() {
+  const plant = await startServer({ env: { TEVARO_DEMO_PASSWORD: PASSWORD } });
+  try {
+    await seed(plant.origin, await logIn(plant.origin), SIZES[0]);
+    await uiTimings(plant.origin);
+  } finally {
+    await plant.stop();
+  }
+  distSizes();
+  console.log(table());
+}
+
 async function main() {
+  if (WEB_ONLY) return webOnly();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-bench-"));
   try {
     // Each size on a plant of its own, started fresh.

@@ -146,6 +146,18 @@ export function compressVariants(dir) {
   }
 }
 
+// What a browser downloads of the web UI's code, said on every build so a
+// change that makes it grow is seen where it is made.
+const CODE_BUDGET_BROTLI = 400 * 1000;
+function reportCodeSize(dir, files) {
+  const size = (suffix) => files.reduce((sum, f) => sum + fs.statSync(path.join(dir, "assets", f + suffix)).size, 0);
+  const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
+  const brotli = size(".br");
+  console.log(`assemble: web UI code ${kb(size(""))} raw, ${kb(size(".gz"))} gzip, ${kb(brotli)} brotli`);
+  if (brotli > CODE_BUDGET_BROTLI)
+    console.warn(`assemble: warning: the web UI code is over its ${kb(CODE_BUDGET_BROTLI)} brotli budget (bench/README.md)`);
+}
+
 async function emitDieOrder(staging, emit, names) {
   const { makeTemplate } = await import("../die-order/template.mjs");
   fs.writeFileSync(path.join(staging, "die_order_template.pdf"), await makeTemplate());
@@ -234,6 +246,7 @@ async function main() {
   }
 
   compressVariants(staging);
+  if (names["index.wasm"]) reportCodeSize(staging, [names["index.js"], names["index.wasm"]]);
 
   fs.rmSync(DIST, { recursive: true, force: true });
   fs.renameSync(staging, DIST);

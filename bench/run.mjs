@@ -19,7 +19,7 @@ import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const BUILD = process.env.TEVARO_BENCH_BUILD || path.join(ROOT, "build", "bench-native");
+const BUILD = path.resolve(process.env.TEVARO_BENCH_BUILD || path.join(ROOT, "build", "bench-native"));
 process.env.TEVARO_SERVER_BIN ||= path.join(BUILD, "server", "tevaro-server");
 const { DIST, freePort, launchBrowser, startServer } = await import("../e2e/harness.mjs");
 const { orderBody, rng } = await import("./register.mjs");

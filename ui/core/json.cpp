@@ -18,6 +18,14 @@ std::optional<Json> parse_json(std::string_view text) {
   return j;
 }
 
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string json_text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 const Json* jget_exact(const Json& rec, std::string_view key) {
   if (!rec.is_object()) return nullptr;
   auto it = rec.find(key);

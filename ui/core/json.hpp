@@ -17,6 +17,12 @@ using Json = nlohmann::json;
 // Parses without throwing; nullopt on malformed text.
 std::optional<Json> parse_json(std::string_view text);
 
+// Compact JSON text, never throwing: bytes that are not UTF-8 (a text cut
+// inside a letter, a lone surrogate from the page) are written as U+FFFD.
+std::string json_text(const Json& value);
+// The same for a value that keeps its keys in the order written.
+std::string json_text(const nlohmann::ordered_json& value);
+
 // The value under key or Key; nullptr when absent or null (or rec is no object).
 const Json* jget(const Json& rec, std::string_view key);
 // Only the exact spelling (the warehouse answers read in PascalCase only).

@@ -43,4 +43,12 @@ TEST(Json, MalformedTextParsesToNothing) {
   ASSERT_TRUE(ui::parse_json("[]"));
 }
 
+TEST(Json, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  // "ї" cut after its first byte, and a lone surrogate as the page may pass it.
+  ui::Json record{{"name", std::string("Київ").substr(0, 5)}, {"ink", "\xED\xB0\x80"}};
+  EXPECT_EQ(ui::json_text(record),
+            "{\"ink\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"name\":\"Ки\xEF\xBF\xBD\"}");
+  EXPECT_EQ(ui::json_text(ui::Json{{"a", 1}}), R"({"a":1})");
+}
+
 }  // namespace

@@ -189,7 +189,7 @@ ui::RequestId Server::send_json(std::string method, std::string_view path, const
                                 Callback done, Headers headers) {
   std::string text;
   if (body) {
-    text = body->dump(-1, ' ', false, Json::error_handler_t::replace);
+    text = ui::json_text(*body);
     headers.emplace_back("Content-Type", "application/json");
   }
   return send(std::move(method), path, std::move(text), std::move(headers), std::move(done));

@@ -4,6 +4,7 @@
 
 #include "ui/core/document_opener.hpp"
 #include "ui/core/encoding.hpp"
+#include "ui/core/json.hpp"
 #include "ui/core/text.hpp"
 #include "ui/widgets/ink_recipe.hpp"
 
@@ -330,7 +331,8 @@ void PrepressEditor::save_failed(const frame::Result& r, const char* text) {
 
 void PrepressEditor::save_stations() {
   if (m_stations.empty()) return save_mockup();
-  m_ctx.server.put(order_path("/colors"), Json{{"ColorsJson", stations_json(m_stations).dump()}},
+  m_ctx.server.put(order_path("/colors"),
+                   Json{{"ColorsJson", ui::json_text(stations_json(m_stations))}},
                    m_life.bind([this](const frame::Result& r) {
                      if (!r.ok()) return save_failed(r, "Помилка збереження секцій фарб.");
                      save_mockup();

@@ -5,6 +5,7 @@
 #include "common/text.hpp"
 #include "ui/core/encoding.hpp"
 #include "ui/core/format.hpp"
+#include "ui/core/json.hpp"
 #include "ui/production/line.hpp"
 #include "ui/production/line_parts.hpp"
 #include "ui/widgets/form.hpp"
@@ -135,7 +136,7 @@ void Line::save_stations() {
   if (!job || m_stations.empty() || m_saving_stations) return;
   Json rows = Json::array();
   for (const orders::PrintStation& s : m_stations) rows.push_back(orders::to_json(s));
-  std::string text = rows.dump();
+  std::string text = ui::json_text(rows);
   std::int64_t id = orders::id(*job);
   m_saving_stations = true;
   invalidate();

@@ -308,7 +308,7 @@ ui::RequestId BrowserHttp::send(ui::Request request, std::function<void(ui::Resp
   g_requests[id] = std::move(done);
   nlohmann::json headers = nlohmann::json::object();
   for (const auto& [k, v] : request.headers) headers[k] = v;
-  tv_fetch(static_cast<double>(id), request.method.c_str(), request.url.c_str(), headers.dump().c_str(),
+  tv_fetch(static_cast<double>(id), request.method.c_str(), request.url.c_str(), ui::json_text(headers).c_str(),
            reinterpret_cast<const std::uint8_t*>(request.body.data()), static_cast<int>(request.body.size()),
            request.timeout_ms ? *request.timeout_ms : -1);
   return id;
@@ -499,7 +499,7 @@ void BrowserPlatform::host_invoke(const std::string& command, const nlohmann::js
                                   std::function<void(ui::HostReply)> done) {
   std::uint64_t id = next_id();
   g_invokes[id] = std::move(done);
-  tv_host_invoke(static_cast<double>(id), command.c_str(), args.dump().c_str());
+  tv_host_invoke(static_cast<double>(id), command.c_str(), ui::json_text(args).c_str());
 }
 
 std::string BrowserPlatform::page_origin() const { return to_text(val::global("location")["origin"]); }

@@ -143,7 +143,7 @@ void BrowserOrderSheetPdf::fill(directories::SheetJob job,
   tv_sheet_call(static_cast<double>(id), 2, job.template_pdf.data(),
                 static_cast<int>(job.template_pdf.size()), job.font.data(),
                 static_cast<int>(job.font.size()),
-                values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(),
+                ui::json_text(values).c_str(),
                 drawing.data(), static_cast<int>(drawing.size()));
 }
 

@@ -1,5 +1,6 @@
 #include "ui/costing/manager/desk.hpp"
 
+#include "ui/core/json.hpp"
 #include "ui/costing/manager/orders.hpp"
 #include "ui/costing/manager/split.hpp"
 #include "ui/costing/model/text.hpp"
@@ -81,7 +82,7 @@ void OrderDesk::split(const CalcResult& result) {
           std::string id;
           for (const char* key : {"id", "Id"})
             if (r.ok() && j.is_object() && j.contains(key) && !j[key].is_null())
-              id = j[key].is_string() ? j[key].get<std::string>() : j[key].dump();
+              id = j[key].is_string() ? j[key].get<std::string>() : ui::json_text(j[key]);
           if (id.empty()) {
             m_ctx.ports.dialogs.alert("Помилка при створенні композитного матеріалу.");
             done();

@@ -1,5 +1,6 @@
 #include "ui/costing/manager/orders.hpp"
 
+#include "ui/core/json.hpp"
 #include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/text.hpp"
 
@@ -31,7 +32,7 @@ Json order_body(const Calculator& calc, const CalcResult& r, std::string_view st
               {"orderDetailsText", r.calculations_text},
               {"manager", manager},
               {"desiredShipDate", calc.ship_date()},
-              {"materialsJson", materials_json(r.used_materials).dump()},
+              {"materialsJson", ui::json_text(materials_json(r.used_materials))},
               {"colorsJson", r.colors_json},
               {"estimatedPrintMinutes", r.estimated_print_minutes},
               {"estimatedPostMinutes", r.estimated_post_minutes},
@@ -91,7 +92,7 @@ Json repeat_record(const Calculator& calc, std::string_view order_number, double
               {"formatName", format_name(in)},
               {"quantity", calc.result() ? calc.result()->quantity : in.quantity},
               {"finalPrice", final_price},
-              {"jsonData", snapshot_of(in).dump()},
+              {"jsonData", ui::json_text(snapshot_of(in))},
               {"manager", manager},
               {"usedMaterials", material_summary(calc)},
               {"processes", process_summary(in)},
@@ -105,7 +106,7 @@ Json draft_body(const Calculator& calc) {
               {"formatName", format_name(in) + " (Z-" + std::to_string(in.streams) + ")"},
               {"quantity", in.quantity},
               {"finalPrice", calc.result() ? calc.result()->final_client_price : 0.0},
-              {"jsonData", snapshot_of(in).dump()}};
+              {"jsonData", ui::json_text(snapshot_of(in))}};
 }
 
 }  // namespace costing

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/core/json.hpp"
 #include "ui/costing/manager/orders.hpp"
 #include "ui/costing/model/forms.hpp"
 #include "ui/costing/model/text.hpp"
@@ -175,7 +176,7 @@ Json print_order(const SplitPlan& p, const Calculator& calc, const CalcResult& r
   body["orderNumber"] = base + "/2";
   body["finalPrice"] = prices.client_price;
   body["orderDetailsText"] = split_print_card(r, lines, prices);
-  body["materialsJson"] = materials_json(rewritten).dump();
+  body["materialsJson"] = ui::json_text(materials_json(rewritten));
   Json& plan = body["planCosts"];
   plan["planMaterials"] = web_cost;
   plan["planNetCost"] = prices.net_cost;
@@ -224,12 +225,9 @@ Json lamination_order(const SplitPlan& p, const Calculator& calc, const CalcResu
   body["quantity"] = 1;
   body["finalPrice"] = 0;
   body["orderDetailsText"] = lamination_card(card);
-  body["materialsJson"] = materials_json(used).dump();
-  body["colorsJson"] = Json::array({Json{{"StationNumber", 1},
-                                         {"InkName", p.glue_name},
-                                         {"AniloxId", 0},
-                                         {"ProtocolNumber", ""}}})
-                           .dump();
+  body["materialsJson"] = ui::json_text(materials_json(used));
+  body["colorsJson"] = ui::json_text(Json::array({Json{
+      {"StationNumber", 1}, {"InkName", p.glue_name}, {"AniloxId", 0}, {"ProtocolNumber", ""}}}));
   body["estimatedPrintMinutes"] = 30 + static_cast<int>(std::floor(lm / 35));
   body["estimatedPostMinutes"] = 0;
   body["estimatedSlitMinutes"] = 0;

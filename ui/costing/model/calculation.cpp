@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/core/json.hpp"
 #include "ui/costing/model/costing_detail.hpp"
 #include "ui/costing/model/die_price.hpp"
 #include "ui/costing/model/forms.hpp"
@@ -304,7 +305,7 @@ std::string colors_json_of(const CalcInputs& in, const CostingReference& ref) {
                         {"AniloxId", id_number(in.ink_rows[i].anilox_id)},
                         {"ProtocolNumber", ""}});
   }
-  return stations.dump();
+  return ui::json_text(stations);
 }
 
 }  // namespace

@@ -120,7 +120,11 @@ std::optional<RangeRefusal> first_range_error(const CalcInputs& in) {
 }
 
 int colour_limit(std::optional<double> max_colors) {
-  return max_colors && *max_colors > 0 ? static_cast<int>(*max_colors) : 10;
+  // A profile's figure is outside input: a value past any press's stations
+  // (or not a number at all) must not become a list of that many ink rows.
+  constexpr double kMostStations = 100;
+  return max_colors && *max_colors > 0 ? static_cast<int>(std::min(*max_colors, kMostStations))
+                                       : 10;
 }
 
 std::string too_many_colours_message(int limit) {

@@ -15,11 +15,11 @@ namespace tevaro::http {
 
 namespace {
 
-// A row of a RowList as answered: where its element lies in the body, made
-// from which stored text, and the digest of the element's bytes.
+// A row of a RowList as answered: its id and version, where its element
+// lies in the body, and the digest of the element's bytes.
 struct Row {
   std::int64_t id = 0;
-  std::string stored;
+  std::int64_t version = 0;
   std::size_t at = 0, size = 0;
   std::array<unsigned char, 16> digest{};
 };
@@ -96,67 +96,163 @@ std::string tag_of(const unsigned char* digest, unsigned int length) {
   return tag;
 }
 
+// What a rebuild reads: every row's id and version (row_versions_sql), one
+// row's stored text, or everything at once.
+std::string stored_sql(const RowList& rows) {
+  store::require_identifier(rows.table);
+  return "SELECT doc FROM " + rows.table + " WHERE id = ?";
+}
 std::string rows_sql(const RowList& rows) {
   store::require_identifier(rows.table);
-  return "SELECT id, doc FROM " + rows.table + " ORDER BY id" + (rows.newest_first ? " DESC" : "");
+  return "SELECT id, row_version, doc FROM " + rows.table + " ORDER BY id" +
+         (rows.newest_first ? " DESC" : "");
 }
 
-// Makes a RowList's entry, taking each row whose stored text is what it was
-// in `previous` from there. Bytes are compared, never versions, so an entry of
-// another database or of an earlier write is only ever a source of equal bytes.
+// The rows of a previous entry, looked up in the body's order: a row is kept
+// when its id and version are those it was answered at.
+class KeptRows {
+ public:
+  KeptRows(const Entry* previous, bool newest_first)
+      : m_rows(previous ? &previous->rows : nullptr), m_newest_first(newest_first) {}
+
+  const Row* find(std::int64_t id, std::int64_t version) {
+    if (!m_rows) return nullptr;
+    const auto& rows = *m_rows;
+    // Rows deleted since are passed over.
+    while (m_at < rows.size() && (m_newest_first ? rows[m_at].id > id : rows[m_at].id < id)) ++m_at;
+    if (m_at < rows.size() && rows[m_at].id == id && rows[m_at].version == version)
+      return &rows[m_at];
+    return nullptr;
+  }
+
+ private:
+  const std::vector<Row>* m_rows;
+  bool m_newest_first;
+  std::size_t m_at = 0;
+};
+
+// A RowList's body and rows as they are made, row by row.
+class RowWriter {
+ public:
+  RowWriter(const RowList& list, const Entry* previous) : m_list(list), m_previous(previous) {
+    m_entry = std::make_shared<Entry>();
+    if (previous) {
+      m_body.reserve(previous->identity->size() + previous->identity->size() / 16 + 4096);
+      m_entry->rows.reserve(previous->rows.size() + 16);
+    }
+    m_body.push_back('[');
+  }
+
+  // A row answered as it was: its bytes copied from the previous body.
+  void copy(const Row& kept) {
+    Row row = begin(kept.id, kept.version);
+    m_body.append(*m_previous->identity, kept.at, kept.size);
+    row.digest = kept.digest;
+    end(row);
+  }
+
+  // A row spliced from its stored text.
+  void splice(std::int64_t id, std::int64_t version, std::string_view stored) {
+    Row row = begin(id, version);
+    store::splice_record(m_body, id, stored, m_list.members, m_doc, m_extra);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(m_body.data() + row.at, m_body.size() - row.at, digest, &length, EVP_sha256(),
+               nullptr);
+    std::copy(digest, digest + row.digest.size(), row.digest.begin());
+    end(row);
+  }
+
+  std::shared_ptr<Entry> finish(store::Versions versions) {
+    m_body.push_back(']');
+    // The tag names the rows' bytes in their order: a digest of their digests.
+    std::string digests;
+    digests.reserve(m_entry->rows.size() * 16);
+    for (const Row& r : m_entry->rows)
+      digests.append(reinterpret_cast<const char*>(r.digest.data()), r.digest.size());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(digests.data(), digests.size(), digest, &length, EVP_sha256(), nullptr);
+    m_entry->versions = std::move(versions);
+    m_entry->tag = tag_of(digest, length);
+    m_entry->identity = std::make_shared<const std::string>(std::move(m_body));
+    return std::move(m_entry);
+  }
+
+ private:
+  Row begin(std::int64_t id, std::int64_t version) {
+    if (m_body.size() > 1) m_body.push_back(',');
+    Row row;
+    row.id = id;
+    row.version = version;
+    row.at = m_body.size();
+    return row;
+  }
+  void end(Row& row) {
+    row.size = m_body.size() - row.at;
+    m_entry->rows.push_back(row);
+  }
+
+  const RowList& m_list;
+  const Entry* m_previous;
+  std::shared_ptr<Entry> m_entry;
+  std::string m_body;
+  store::DocumentText m_doc;
+  std::vector<store::Member> m_extra;
+};
+
+// Makes a RowList's entry. A row whose id and version are those it had in
+// `previous` (an entry of the same database) is copied from there; the
+// others are read and spliced. When few rows changed only their stored texts
+// are read, one by one; otherwise everything is read in one pass.
 std::shared_ptr<Entry> make_row_entry(store::Connection& db, store::Versions versions,
                                       const RowList& list, const Entry* previous) {
-  auto entry = std::make_shared<Entry>();
-  entry->versions = std::move(versions);
-  std::string body;
+  // Versions are numbers of one database: another's (tests run several
+  // servers in one process) or an uncounted one's say nothing.
+  if (previous && (versions.database == 0 || previous->versions.database != versions.database))
+    previous = nullptr;
+  RowWriter out(list, previous);
   if (previous) {
-    body.reserve(previous->identity->size() + previous->identity->size() / 16 + 4096);
-    entry->rows.reserve(previous->rows.size() + 16);
+    struct Listed {
+      std::int64_t id, version;
+      const Row* kept;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(previous->rows.size() + 16);
+    std::size_t changed = 0;
+    KeptRows kept(previous, list.newest_first);
+    auto s = db.query(store::row_versions_sql(list.table, list.newest_first));
+    while (s.step()) {
+      Listed row{s.integer(0), s.integer(1), nullptr};
+      row.kept = kept.find(row.id, row.version);
+      if (!row.kept) ++changed;
+      listed.push_back(row);
+    }
+    // A lookup by id costs a few times a row of the full pass (on PostgreSQL a
+    // round trip): beyond an eighth of the rows the full pass is cheaper.
+    if (changed * 8 <= listed.size()) {
+      const std::string one_sql = stored_sql(list);
+      for (const Listed& row : listed) {
+        if (row.kept) {
+          out.copy(*row.kept);
+          continue;
+        }
+        auto one = db.query(one_sql, row.id);
+        if (one.step()) out.splice(row.id, row.version, one.text(0));
+      }
+      return out.finish(std::move(versions));
+    }
   }
-  body.push_back('[');
-  store::DocumentText doc;
-  std::vector<store::Member> extra;
-  std::size_t k = 0;  // the walk through previous->rows, in the same order
-  auto before = [&](std::int64_t a, std::int64_t b) { return list.newest_first ? a > b : a < b; };
+  KeptRows kept(previous, list.newest_first);
   auto s = db.query(rows_sql(list));
   while (s.step()) {
-    Row row;
-    row.id = s.integer(0);
-    row.stored = s.text(1);
-    if (body.size() > 1) body.push_back(',');
-    row.at = body.size();
-    const Row* kept = nullptr;
-    if (previous) {
-      const auto& old = previous->rows;
-      while (k < old.size() && before(old[k].id, row.id)) ++k;  // rows deleted since
-      if (k < old.size() && old[k].id == row.id && old[k].stored == row.stored) kept = &old[k];
-    }
-    if (kept) {
-      body.append(*previous->identity, kept->at, kept->size);
-      row.digest = kept->digest;
-    } else {
-      store::splice_record(body, row.id, row.stored, list.members, doc, extra);
-      unsigned char digest[EVP_MAX_MD_SIZE];
-      unsigned int length = 0;
-      EVP_Digest(body.data() + row.at, body.size() - row.at, digest, &length, EVP_sha256(),
-                 nullptr);
-      std::copy(digest, digest + row.digest.size(), row.digest.begin());
-    }
-    row.size = body.size() - row.at;
-    entry->rows.push_back(std::move(row));
+    std::int64_t id = s.integer(0), version = s.integer(1);
+    if (const Row* row = kept.find(id, version))
+      out.copy(*row);
+    else
+      out.splice(id, version, s.text(2));
   }
-  body.push_back(']');
-  // The tag names the rows' bytes in their order: a digest of their digests.
-  std::string digests;
-  digests.reserve(entry->rows.size() * 16);
-  for (const Row& r : entry->rows)
-    digests.append(reinterpret_cast<const char*>(r.digest.data()), r.digest.size());
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(digests.data(), digests.size(), digest, &length, EVP_sha256(), nullptr);
-  entry->tag = tag_of(digest, length);
-  entry->identity = std::make_shared<const std::string>(std::move(body));
-  return entry;
+  return out.finish(std::move(versions));
 }
 
 // The kept entry of the list when its sources are as `db` sees them, else one

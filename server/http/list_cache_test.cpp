@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "server/http/compression.hpp"
 #include "server/orders/order_rows.hpp"
@@ -283,7 +285,7 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
   }
   const std::string path = "/api/CalculatedOrders";
   std::vector<std::int64_t> ids;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 40; ++i) {
     auto a = c.post(path, orders::test::order_body("ТОВ «Мед»", "Етикетка " + std::to_string(i)));
     ASSERT_EQ(a.status, 201) << a.body;
     ids.push_back(a.json()["id"].get<std::int64_t>());
@@ -297,7 +299,9 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
     const char* name;
     std::function<void()> make;
   };
-  const Write writes[] = {
+  auto newest_deleted = [&] { sql("DELETE FROM orders WHERE id = (SELECT MAX(id) FROM orders)"); };
+  auto oldest_deleted = [&] { sql("DELETE FROM orders WHERE id = (SELECT MIN(id) FROM orders)"); };
+  std::vector<Write> writes = {
       {"a create",
        [&] { ASSERT_EQ(c.post(path, orders::test::order_body("ТОВ «Сир»", "Нова")).status, 201); }},
       {"an edit",
@@ -343,7 +347,7 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
              id(0));
        }},
       {"the first and the last deleted",
-       [&] { sql("DELETE FROM orders WHERE id IN (" + id(0) + ", " + id(19) + ")"); }},
+       [&] { sql("DELETE FROM orders WHERE id IN (" + id(0) + ", " + id(39) + ")"); }},
       {"the same text written again, every row", [&] { sql("UPDATE orders SET doc = doc"); }},
       {"half of the rows edited",
        [&] {
@@ -351,6 +355,13 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
        }},
       {"everything deleted", [&] { sql("DELETE FROM orders"); }},
   };
+  // One at a time from either end, until whole blocks of the compressed
+  // form are gone there: the blocks left are then the first or the last.
+  auto tail = writes.end() - 3;
+  for (int i = 0; i < 16; ++i)
+    tail = writes.insert(tail, {"the newest deleted", newest_deleted}) + 1;
+  for (int i = 0; i < 16; ++i)
+    tail = writes.insert(tail, {"the oldest deleted", oldest_deleted}) + 1;
   auto held = get(c, path);
   ASSERT_EQ(held.body, orders_parsed(server));
   std::set<std::string> tags{held.header("ETag")};
@@ -368,8 +379,48 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
     EXPECT_EQ(get(c, path, {{"If-None-Match", held.header("ETag")}}).status, 304) << w.name;
     EXPECT_EQ(get(c, path).body, fresh) << w.name << ": kept";
     EXPECT_EQ(get(other, path).body, fresh) << w.name << ": on the second server";
+    // Compressed, from blocks kept across the writes: one gzip member (the
+    // decoder stops at the end of the first) of exactly these bytes.
+    for (const char* accept : {"gzip", "gzip, deflate, br"}) {
+      auto packed = get(c, path, {{"Accept-Encoding", accept}});
+      std::string coding = packed.header("Content-Encoding");
+      std::string body = coding == "gzip" ? gunzip(packed.body)
+                         : coding == "br" ? unbrotli(packed.body)
+                                          : packed.body;
+      EXPECT_EQ(body, fresh) << w.name << ", " << accept << ": " << coding;
+      EXPECT_EQ(coding.empty(), fresh.size() < http::kCompressFrom) << w.name << ", " << accept;
+    }
   }
   EXPECT_EQ(held.body, "[]");
+}
+
+// A client that takes brotli gets gzip from the kept blocks until the brotli
+// of the list as it is now has been made aside, then brotli.
+TEST(ListCache, KeptOrdersGoOutInGzipUntilTheirBrotliIsMade) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  const std::string path = "/api/CalculatedOrders";
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(
+        c.post(path, orders::test::order_body("ТОВ «Мед»", "Етикетка " + std::to_string(i))).status,
+        201);
+  const std::pair<std::string, std::string> both = {"Accept-Encoding", "gzip, br"};
+  auto first = get(c, path, {both});
+  EXPECT_EQ(first.header("Content-Encoding"), "gzip");
+  std::string plain = get(c, path).body;
+  EXPECT_EQ(gunzip(first.body), plain);
+  Answer later;
+  for (int i = 0; i < 200; ++i) {
+    later = get(c, path, {both});
+    if (later.header("Content-Encoding") == "br") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(later.header("Content-Encoding"), "br");
+  EXPECT_EQ(unbrotli(later.body), plain);
+  EXPECT_EQ(later.header("ETag"), first.header("ETag"));
+  // Only gzip or brotli as the client takes them.
+  EXPECT_EQ(get(c, path, {{"Accept-Encoding", "br"}}).header("Content-Encoding"), "br");
+  EXPECT_EQ(get(c, path, {{"Accept-Encoding", "gzip"}}).header("Content-Encoding"), "gzip");
 }
 
 // The same for a list answered newest first.

@@ -315,13 +315,77 @@ class KeptRows {
   std::size_t m_at = 0;
 };
 
+// The bodies of superseded RowList entries that no answer holds any more,
+// for the next rebuild: writing into pages the process has already touched
+// saves the page faults of a fresh 27 MB body (and of giving it back), a
+// most of what a rebuild took. Two bodies of the largest sizes, never freed.
+class SpareBodies {
+ public:
+  std::string take(std::size_t at_least) {
+    std::string out;
+    {
+      std::lock_guard lock(m_mutex);
+      std::string* best = nullptr;  // the smallest that is large enough
+      for (auto& spare : m_spares) {
+        // Not a large one for a small list: the large list would then miss it.
+        if (spare.capacity() >= at_least && spare.capacity() / 2 <= at_least &&
+            (!best || spare.capacity() < best->capacity()))
+          best = &spare;
+      }
+      if (best) std::swap(out, *best);
+    }
+    out.clear();
+    // Room to grow, so that the next rebuilds fit into it too.
+    if (out.capacity() < at_least) out.reserve(at_least + at_least / 16);
+    return out;
+  }
+  void give(std::string&& body) {
+    std::lock_guard lock(m_mutex);
+    auto smallest = std::min_element(m_spares.begin(), m_spares.end(),
+                                     [](auto& a, auto& b) { return a.capacity() < b.capacity(); });
+    if (body.capacity() > smallest->capacity()) std::swap(*smallest, body);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::array<std::string, 2> m_spares;
+};
+
+SpareBodies& spare_bodies() {
+  static auto* spares = new SpareBodies;  // outlives every entry, even at exit
+  return *spares;
+}
+
+// Small bodies come from the heap as cheaply.
+constexpr std::size_t kSpareFrom = 64 * 1024;
+
+std::string spare_body(std::size_t at_least) {
+  if (at_least < kSpareFrom) {
+    std::string out;
+    out.reserve(at_least);
+    return out;
+  }
+  return spare_bodies().take(at_least);
+}
+
+// The body as the entry keeps it; it goes to the spares when the last answer
+// holding it is sent.
+std::shared_ptr<const std::string> kept_body(std::string body) {
+  if (body.capacity() < kSpareFrom) return std::make_shared<const std::string>(std::move(body));
+  return std::shared_ptr<const std::string>(
+      new std::string(std::move(body)), [](const std::string* done) {
+        spare_bodies().give(std::move(*const_cast<std::string*>(done)));
+        delete done;
+      });
+}
+
 // A RowList's body and rows as they are made, row by row.
 class RowWriter {
  public:
   RowWriter(const RowList& list, const Entry* previous) : m_list(list), m_previous(previous) {
     m_entry = std::make_shared<Entry>();
     if (previous) {
-      m_body.reserve(previous->identity->size() + previous->identity->size() / 16 + 4096);
+      m_body = spare_body(previous->identity->size() + 65536);
       m_entry->rows.reserve(previous->rows.size() + 16);
     }
     m_body.push_back('[');
@@ -362,7 +426,7 @@ class RowWriter {
     m_entry->versions = std::move(versions);
     m_entry->tag = tag_of(digest, length);
     m_entry->row_list = true;
-    m_entry->identity = std::make_shared<const std::string>(std::move(m_body));
+    m_entry->identity = kept_body(std::move(m_body));
     // Clients took the previous entry in gzip: its blocks of unchanged rows
     // are taken over now, the others compressed.
     if (m_previous) {

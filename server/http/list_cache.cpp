@@ -317,7 +317,7 @@ class KeptRows {
 
 // The bodies of superseded RowList entries that no answer holds any more,
 // for the next rebuild: writing into pages the process has already touched
-// saves the page faults of a fresh 27 MB body (and of giving it back), a
+// saves the page faults of a fresh 27 MB body (and of giving it back):
 // most of what a rebuild took. Two bodies of the largest sizes, never freed.
 class SpareBodies {
  public:

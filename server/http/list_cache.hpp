@@ -33,9 +33,10 @@ Response list_answer(store::Connection& db, const Request& request, const KeptLi
 
 // A list that is one table's rows, each answered as its stored text with
 // `members` spliced in (and its `id`). `members` reads nothing but the row
-// itself, so a row stored as it was is answered as it was: after a write only
-// the rows whose stored text changed are spliced again, the others are taken
-// from the bytes kept, and the tag is made from the rows' own digests.
+// itself, so a row of the version it had is answered as it was: the table
+// keeps row versions (store::version_rows), and after a write only the rows
+// whose version moved are read and spliced again, the others are copied from
+// the bytes kept; the tag is made from the rows' own digests.
 struct RowList {
   std::string table;  // a constant of the code, never outside input
   bool newest_first = false;

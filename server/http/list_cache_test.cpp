@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "server/http/compression.hpp"
 #include "server/orders/order_rows.hpp"
@@ -243,6 +245,20 @@ TEST(ListCache, CompressedAnswersUnpackToTheSameBytes) {
   EXPECT_EQ(small.body, "Некоректний запит");
 }
 
+// The cold calculations as answered when every record is parsed and written
+// again: newest first, without their snapshots.
+std::string drafts_parsed(TestServer& server) {
+  return server.app().store().read([](store::Connection& db) {
+    auto all = store::DocumentCollection("cold_calculations").list(db);
+    json out = json::array();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      it->erase("jsonData");
+      out.push_back(std::move(*it));
+    }
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
+  });
+}
+
 // The orders as answered when every record is parsed and written again.
 std::string orders_parsed(TestServer& server) {
   return server.app().store().read([](store::Connection& db) {
@@ -252,15 +268,24 @@ std::string orders_parsed(TestServer& server) {
   });
 }
 
-// The orders list keeps each row's bytes and splices again only the rows
-// whose stored text changed: after every kind of write it must be the list
-// made from scratch, under a new tag, and 304 only for the tag it has now.
+// The orders list keeps each row's bytes and reads again only the rows whose
+// version moved: after every kind of write (one row, read by its id; many,
+// read in one pass) it must be the list made from scratch, under a new tag,
+// and 304 only for the tag it has now.
 TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
   TestServer server;
-  Client c = server.logged_in_client();
+  server.add_user("olena", "пароль-олени", "Менеджер");
+  Client c = server.client();
+  // A second server on the same database, whose writes the first must see.
+  TestServer second([&](Settings& s) { s.db = server.app().settings().db; });
+  Client other = second.client();
+  for (Client* client : {&c, &other}) {
+    auto login = client->post("/api/Login", {{"Username", "olena"}, {"Password", "пароль-олени"}});
+    ASSERT_EQ(login.status, 200) << login.body;
+  }
   const std::string path = "/api/CalculatedOrders";
   std::vector<std::int64_t> ids;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 40; ++i) {
     auto a = c.post(path, orders::test::order_body("ТОВ «Мед»", "Етикетка " + std::to_string(i)));
     ASSERT_EQ(a.status, 201) << a.body;
     ids.push_back(a.json()["id"].get<std::int64_t>());
@@ -269,11 +294,14 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
   auto sql = [&](const std::string& statement) {
     store.write([&](store::Tx& tx) { tx.run(statement); });
   };
+  auto id = [&](int i) { return std::to_string(ids[i]); };
   struct Write {
     const char* name;
     std::function<void()> make;
   };
-  const Write writes[] = {
+  auto newest_deleted = [&] { sql("DELETE FROM orders WHERE id = (SELECT MAX(id) FROM orders)"); };
+  auto oldest_deleted = [&] { sql("DELETE FROM orders WHERE id = (SELECT MIN(id) FROM orders)"); };
+  std::vector<Write> writes = {
       {"a create",
        [&] { ASSERT_EQ(c.post(path, orders::test::order_body("ТОВ «Сир»", "Нова")).status, 201); }},
       {"an edit",
@@ -282,22 +310,58 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
              orders::test::put(c, orders::test::order_path(ids[2], "approve?role=tech")).status,
              200);
        }},
+      {"an edit through the second server",
+       [&] {
+         ASSERT_EQ(
+             orders::test::put(other, orders::test::order_path(ids[7], "approve?role=fin")).status,
+             200);
+       }},
       {"a delete in the middle",
        [&] { ASSERT_EQ(c.send("DELETE", orders::test::order_path(ids[3])).status, 204); }},
+      {"a write that leaves the text as it was",
+       [&] { sql("UPDATE orders SET reserved = 1 WHERE id = " + id(4)); }},
+      {"the newest deleted and a new one created (SQLite gives its id again)",
+       [&] {
+         auto all = get(c, path).json();
+         ASSERT_EQ(c.send("DELETE", orders::test::order_path(all.back()["id"].get<std::int64_t>()))
+                       .status,
+                   204);
+         ASSERT_EQ(c.post(path, orders::test::order_body("ТОВ «Сир»", "Замість")).status, 201);
+       }},
+      {"a row deleted and another inserted under its id in one write",
+       [&] {
+         store.write([&](store::Tx& tx) {
+           tx.run("DELETE FROM orders WHERE id = ?", ids[5]);
+           tx.run(
+               "INSERT INTO orders (id, doc, updated_at, order_number, status, client_key, "
+               "name_key, plant_day, is_template, reserved) VALUES (?, "
+               "'{\"orderName\":\"Підмінене\"}', "
+               "'x', 'підмінене', 'Новий', '', '', '', 0, 0)",
+               ids[5]);
+         });
+       }},
       {"a text not in the writer's form, by SQL",
        [&] {
          sql("UPDATE orders SET doc = '{ \"orderName\" : \"Вручну\", \"clientName\": \"X\" }' "
              "WHERE id = " +
-             std::to_string(ids[0]));
+             id(0));
        }},
       {"the first and the last deleted",
+       [&] { sql("DELETE FROM orders WHERE id IN (" + id(0) + ", " + id(39) + ")"); }},
+      {"the same text written again, every row", [&] { sql("UPDATE orders SET doc = doc"); }},
+      {"half of the rows edited",
        [&] {
-         sql("DELETE FROM orders WHERE id IN (" + std::to_string(ids[0]) + ", " +
-             std::to_string(ids[5]) + ")");
+         sql("UPDATE orders SET doc = '{\"orderName\":\"Друга половина\"}' WHERE id > " + id(10));
        }},
-      {"the same text written again", [&] { sql("UPDATE orders SET doc = doc"); }},
       {"everything deleted", [&] { sql("DELETE FROM orders"); }},
   };
+  // One at a time from either end, until whole blocks of the compressed
+  // form are gone there: the blocks left are then the first or the last.
+  auto tail = writes.end() - 3;
+  for (int i = 0; i < 16; ++i)
+    tail = writes.insert(tail, {"the newest deleted", newest_deleted}) + 1;
+  for (int i = 0; i < 16; ++i)
+    tail = writes.insert(tail, {"the oldest deleted", oldest_deleted}) + 1;
   auto held = get(c, path);
   ASSERT_EQ(held.body, orders_parsed(server));
   std::set<std::string> tags{held.header("ETag")};
@@ -314,8 +378,88 @@ TEST(ListCache, KeptOrdersAfterEachWriteAreTheListMadeAfresh) {
     }
     EXPECT_EQ(get(c, path, {{"If-None-Match", held.header("ETag")}}).status, 304) << w.name;
     EXPECT_EQ(get(c, path).body, fresh) << w.name << ": kept";
+    EXPECT_EQ(get(other, path).body, fresh) << w.name << ": on the second server";
+    // Compressed, from blocks kept across the writes: one gzip member (the
+    // decoder stops at the end of the first) of exactly these bytes.
+    for (const char* accept : {"gzip", "gzip, deflate, br"}) {
+      auto packed = get(c, path, {{"Accept-Encoding", accept}});
+      std::string coding = packed.header("Content-Encoding");
+      std::string body = coding == "gzip" ? gunzip(packed.body)
+                         : coding == "br" ? unbrotli(packed.body)
+                                          : packed.body;
+      EXPECT_EQ(body, fresh) << w.name << ", " << accept << ": " << coding;
+      EXPECT_EQ(coding.empty(), fresh.size() < http::kCompressFrom) << w.name << ", " << accept;
+    }
   }
   EXPECT_EQ(held.body, "[]");
+}
+
+// A client that takes brotli gets gzip from the kept blocks until the brotli
+// of the list as it is now has been made aside, then brotli.
+TEST(ListCache, KeptOrdersGoOutInGzipUntilTheirBrotliIsMade) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  const std::string path = "/api/CalculatedOrders";
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(
+        c.post(path, orders::test::order_body("ТОВ «Мед»", "Етикетка " + std::to_string(i))).status,
+        201);
+  const std::pair<std::string, std::string> both = {"Accept-Encoding", "gzip, br"};
+  auto first = get(c, path, {both});
+  EXPECT_EQ(first.header("Content-Encoding"), "gzip");
+  std::string plain = get(c, path).body;
+  EXPECT_EQ(gunzip(first.body), plain);
+  Answer later;
+  for (int i = 0; i < 200; ++i) {
+    later = get(c, path, {both});
+    if (later.header("Content-Encoding") == "br") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(later.header("Content-Encoding"), "br");
+  EXPECT_EQ(unbrotli(later.body), plain);
+  EXPECT_EQ(later.header("ETag"), first.header("ETag"));
+  // Only gzip or brotli as the client takes them.
+  EXPECT_EQ(get(c, path, {{"Accept-Encoding", "br"}}).header("Content-Encoding"), "br");
+  EXPECT_EQ(get(c, path, {{"Accept-Encoding", "gzip"}}).header("Content-Encoding"), "gzip");
+}
+
+// The same for a list answered newest first.
+TEST(ListCache, KeptDraftsNewestFirstAfterEachWriteAreTheListMadeAfresh) {
+  TestServer server;
+  Client c = server.logged_in_client();
+  const std::string path = "/api/ColdCalculations";
+  auto draft = [&](int i) {
+    json body = {{"orderName", "Чернетка " + std::to_string(i)},
+                 {"quantity", 1000 * i},
+                 {"jsonData", "{\"width\":50}"}};
+    auto a = c.post(path, body);
+    EXPECT_EQ(a.status, 201) << a.body;
+    return a.json()["id"].get<std::int64_t>();
+  };
+  std::vector<std::int64_t> ids;
+  for (int i = 0; i < 12; ++i) ids.push_back(draft(i));
+  auto sql = [&](const std::string& statement) {
+    server.app().store().write([&](store::Tx& tx) { tx.run(statement); });
+  };
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"a create", [&] { draft(100); }},
+      {"a delete in the middle",
+       [&] { ASSERT_EQ(c.send("DELETE", path + "/" + std::to_string(ids[6])).status, 204); }},
+      {"an edit of the oldest",
+       [&] {
+         sql("UPDATE cold_calculations SET doc = '{\"orderName\":\"Змінена\"}' WHERE id = " +
+             std::to_string(ids[0]));
+       }},
+      {"the newest deleted",
+       [&] {
+         sql("DELETE FROM cold_calculations WHERE id = (SELECT MAX(id) FROM cold_calculations)");
+       }},
+  };
+  EXPECT_EQ(get(c, path).body, drafts_parsed(server));
+  for (const auto& [name, write] : writes) {
+    write();
+    EXPECT_EQ(get(c, path).body, drafts_parsed(server)) << name;
+  }
 }
 
 // The kept rows of one database are never answered for another's rows of the
@@ -374,15 +518,7 @@ TEST(ListCache, ListsOfTheDemoPlantAreTheBytesParsingWouldAnswer) {
                   {"ClientName", "ТОВ «Мед»"}};
     ASSERT_EQ(c.post("/api/ColdCalculations", draft).status, 201);
   }
-  std::string drafts = store.read([](store::Connection& db) {
-    auto all = store::DocumentCollection("cold_calculations").list(db);
-    json out = json::array();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      it->erase("jsonData");
-      out.push_back(std::move(*it));
-    }
-    return out.dump(-1, ' ', false, json::error_handler_t::replace);
-  });
+  std::string drafts = drafts_parsed(server);
   EXPECT_EQ(get(c, "/api/ColdCalculations").body, drafts);
 }
 

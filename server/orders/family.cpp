@@ -56,6 +56,8 @@ Family family() {
     if (!time) ctx.say(time.error() + "; дати замовлень рахуються за UTC");
     // The tables the kept lists of this family are made from.
     store::count_changes(ctx.store, {"orders", "cold_calculations", "repeat_orders"});
+    // The lists made row by row (http::RowList) read only the rows written since.
+    store::version_rows(ctx.store, {"orders", "cold_calculations"});
     auto env = std::make_shared<Env>(
         Env{ctx.store, ctx.clock, time ? *time : PlantTime::utc(), ctx.order_hooks});
     install_create(ctx.router, env);

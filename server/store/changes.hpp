@@ -38,4 +38,28 @@ struct Versions {
 // them is not counted.
 std::optional<Versions> change_versions(Connection& db, const std::vector<std::string>& tables);
 
+// Row versions: a column `row_version` that every insert and every update of
+// a row sets to a number never used before for its table, kept by the
+// database itself (on SQLite a counter row `<table>.row_version` in
+// `change_counters` and triggers, on PostgreSQL a sequence and a row trigger),
+// so any writer in any process numbers its rows. Within one database a row of
+// the same id and version holds what it held when it was read: a list made
+// row by row reads again only the rows whose version moved. Rows written
+// before the column existed hold 0.
+inline constexpr const char* kRowVersion = "row_version";
+
+// The SQL that versions one table's rows (constant names only, never outside
+// input): its counter or sequence, its triggers and the covering index on
+// (id, row_version). The column itself is added by version_rows.
+std::string version_rows_sql(Backend backend, const std::string& table);
+
+// The query that lists a versioned table's rows as (id, row_version), by id
+// (descending when `newest_first`); on SQLite it reads the covering index only.
+std::string row_versions_sql(const std::string& table, bool newest_first);
+
+// Makes every table of `tables` keep row versions, at start-up: adds the
+// column where it is missing (existing rows get 0), its index and triggers.
+// A table that does not exist in this database is left out.
+void version_rows(Store& store, const std::vector<std::string>& tables);
+
 }  // namespace tevaro::store

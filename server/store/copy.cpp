@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "server/store/changes.hpp"
 #include "server/store/postgres.hpp"
 #include "server/store/sqlite.hpp"
 
@@ -38,7 +39,10 @@ std::vector<Table> source_tables(Connection& db) {
   }
   for (auto& t : tables) {
     auto cols = db.query("SELECT name FROM pragma_table_info(?) ORDER BY cid", t.name);
-    while (cols.step()) t.columns.push_back(cols.text(0));
+    // Row versions are the target's own to give (and its tables may not have
+    // the column until a server starts on it).
+    while (cols.step())
+      if (cols.text(0) != kRowVersion) t.columns.push_back(cols.text(0));
     auto keys = db.query("SELECT \"table\" FROM pragma_foreign_key_list(?)", t.name);
     while (keys.step())
       if (keys.text(0) != t.name) t.parents.insert(keys.text(0));

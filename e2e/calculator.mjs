@@ -46,8 +46,9 @@ export async function fillOrder(page, name, { bopet = false, client = 1 } = {}) 
 // work-order number shown for it.
 export async function launchOrder(session) {
   const { page } = session;
+  const since = session.mark();
   await page.getByRole("button", { name: "ЗАПУСТИТИ В РОБОТУ" }).click();
-  await session.message(/Замовлення запущено у виробництво!/);
+  await session.message(/Замовлення запущено у виробництво!/, { since });
   const strip = page.getByText(/Запущено в роботу: наряд №/);
   await strip.waitFor();
   return (await strip.textContent()).match(/№(\S+)/)[1];

@@ -25,9 +25,19 @@ describe("analytics and the dashboard", { skip: notBuilt("server", "web UI") }, 
   });
 
   it("shows the month's figures and one run's cost analysis", async () => {
-    const from = await page.locator("#analytics-from").inputValue();
+    let from = await page.locator("#analytics-from").inputValue();
     const to = await page.locator("#analytics-to").inputValue();
     assert.match(from, /^\d{4}-\d{2}-01$/, "the period starts on the first of the month");
+    // The demo plant's printed runs are days to weeks old: early in a month
+    // they all lie in the last one, and the period then starts a month earlier.
+    const printedIn = async (start) =>
+      (await api(`/api/analytics/profitability?startDate=${start}&endDate=${to}`)).some((r) => r.factTotalMeters > 0);
+    if (!(await printedIn(from))) {
+      const [y, m] = from.split("-").map(Number);
+      from = m === 1 ? `${y - 1}-12-01` : `${y}-${String(m - 1).padStart(2, "0")}-01`;
+      await page.locator("#analytics-from").fill(from);
+      await page.getByRole("button", { name: "Оновити дані" }).click();
+    }
     const kpis = (await api(`/api/analytics/kpis?startDate=${from}&endDate=${to}`)).kpis;
     const runs = await api(`/api/analytics/profitability?startDate=${from}&endDate=${to}`);
     assert.ok(runs.length > 0, "the demo plant has runs this month");

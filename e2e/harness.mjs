@@ -84,7 +84,8 @@ process.on("exit", () => {
  * Returns { origin, port, dir, dbPath, lines, mark(), waitForLine(re, opts), stop() }.
  */
 export async function startServer(options = {}) {
-  const { demo = true, web = DIST, args = [], env = {}, readyTimeout = 20000 } = options;
+  // Seeding the demo plant hashes its users' passwords: slow on a loaded machine.
+  const { demo = true, web = DIST, args = [], env = {}, readyTimeout = 60000 } = options;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-e2e-"));
   const dbPath = path.join(dir, "tevaro.db");
   // Port 0: the server takes a free port itself and prints it. A port probed

@@ -87,7 +87,7 @@ export async function runHost(options) {
   }
 }
 
-function runHostOnce({ server, home, until, url, script, opener, settle, args = [], timeout = 20000 }) {
+function runHostOnce({ server, home, until, url, script, opener, settle, args = [], timeout = 40000 }) {
   fs.mkdirSync(home, { recursive: true });
   if (!opener) {
     opener = path.join(home, "record-opener");
@@ -145,7 +145,7 @@ function runHostOnce({ server, home, until, url, script, opener, settle, args = 
 // Runs a driver in the window until it reports; resolves to what its steps
 // noted, the alerts the window showed and the opener's calls (the window
 // waits up to 15 s for `opened` of them); rejects with the page's error.
-export async function driveHost({ server, home, steps, args, opened = 0, timeout = 30000 }) {
+export async function driveHost({ server, home, steps, args, opened = 0, timeout = 60000 }) {
   const log = path.join(home, "opener.log");
   const settle = () => openerCallsReached(log, opened);
   const titles = await runHost({ server, home, script: driverScript(steps, args), until: /^(done|error):/, settle, timeout });

@@ -177,6 +177,8 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await win.close();
     const info = execFileSync("pdfinfo", ["-l", "999", pdf], { encoding: "utf8" });
     const sizes = [...info.matchAll(/Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/g)].map((m) => [+m[1], +m[2]]);
+    // Pages of an earlier run must not be read as this one's.
+    for (const f of fs.readdirSync(SHOTS)) if (f.startsWith(`${name}-`) && f.endsWith(".png")) fs.rmSync(path.join(SHOTS, f));
     execFileSync("pdftoppm", ["-r", "150", "-png", pdf, path.join(SHOTS, name)]);
     const images = fs
       .readdirSync(SHOTS)

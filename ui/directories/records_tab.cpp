@@ -307,9 +307,7 @@ ui::Node RecordsTab::windowed_table(const std::vector<Column>& columns, std::siz
     t.m_sort.click(key);
     t.invalidate();
   });
-  parts.scrolled = m_self.bind([total](RecordsTab& t, double top, double height) {
-    if (t.m_viewport.scrolled(top, height, total)) t.invalidate();
-  });
+  parts.scrolled = widgets::follow_scroll(m_self, &RecordsTab::m_viewport, total);
   parts.slice = m_viewport.slice(total);
   parts.row_height = m_viewport.row_height();
   parts.rows.reserve(parts.slice.last - parts.slice.first);

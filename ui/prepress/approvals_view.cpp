@@ -67,9 +67,8 @@ ui::Node Approvals::table_view() const {
        {"Назва замовлення"},
        {"Тираж (шт)"},
        {"Сума (грн)"}},
-      m_viewport, m_visible.size(), m_self.bind([](Approvals& a, double top, double height) {
-        if (a.m_viewport.scrolled(top, height, a.m_visible.size())) a.invalidate();
-      }),
+      m_viewport, m_visible.size(),
+      widgets::follow_scroll(m_self, &Approvals::m_viewport, m_visible.size()),
       [this](std::size_t i) { return row_view(m_visible[i]); });
   parts.actions = true;
   return widgets::boxed(widgets::table_frame(std::move(parts)));

@@ -164,9 +164,8 @@ ui::Node PrepressDesk::table_view() const {
        {"Монтаж"},
        {"Замовлення"},
        {"Дедлайн"}},
-      m_viewport, m_visible.size(), m_self.bind([](PrepressDesk& d, double top, double height) {
-        if (d.m_viewport.scrolled(top, height, d.m_visible.size())) d.invalidate();
-      }),
+      m_viewport, m_visible.size(),
+      widgets::follow_scroll(m_self, &PrepressDesk::m_viewport, m_visible.size()),
       [this](std::size_t i) { return row_view(m_visible[i]); });
   parts.actions = true;
   return widgets::boxed(widgets::table_frame(std::move(parts)));

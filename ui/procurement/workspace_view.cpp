@@ -159,9 +159,8 @@ ui::Node Procurement::list_view() const {
          {"Матеріал"},
          {"Необхідно"},
          {"Статус"}},
-        m_port, m_visible.size(), m_self.bind([](Procurement& p, double top, double height) {
-          if (p.m_port.scrolled(top, height, p.m_visible.size())) p.invalidate();
-        }),
+        m_port, m_visible.size(),
+        widgets::follow_scroll(m_self, &Procurement::m_port, m_visible.size()),
         [this](std::size_t i) { return row_view(m_visible[i]); });
     parts.row_height = 0;
     content = widgets::table_frame(std::move(parts));

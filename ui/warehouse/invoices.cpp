@@ -204,9 +204,7 @@ ui::Node Warehouse::invoices_view() const {
          {"Постачальник"},
          {"Співробітник"},
          {"Коментар"}},
-        m_invoice_port, total, m_self.bind([total](Warehouse& w, double top, double height) {
-          if (w.m_invoice_port.scrolled(top, height, total)) w.invalidate();
-        }),
+        m_invoice_port, total, widgets::follow_scroll(m_self, &Warehouse::m_invoice_port, total),
         [&](std::size_t i) { return receipt_row(*entries[i]); })));
   }
   auto button = [&](const char* text, const char* tone, auto fn) {

@@ -327,9 +327,7 @@ ui::Node Warehouse::roll_table() const {
                           "Поточна (м²)", "Поточна (м.п.)", "Статус", "Локація", "Штрихкод"})
       parts.heads.push_back({h, ""});
     std::size_t total = rows.size();
-    parts.scrolled = m_self.bind([total](Warehouse& w, double top, double height) {
-      if (w.m_roll_port.scrolled(top, height, total)) w.invalidate();
-    });
+    parts.scrolled = widgets::follow_scroll(m_self, &Warehouse::m_roll_port, total);
     parts.slice = m_roll_port.slice(total);
     parts.row_height = m_roll_port.row_height();
     for (std::size_t i = parts.slice.first; i < parts.slice.last; ++i) {

@@ -217,9 +217,8 @@ ui::Node Warehouse::balances_view() const {
          {"Сер. ціна"},
          {"СУМА (грн)"},
          {"Постачальник"}},
-        m_balance_port, m_lines.size(), m_self.bind([](Warehouse& w, double top, double height) {
-          if (w.m_balance_port.scrolled(top, height, w.m_lines.size())) w.invalidate();
-        }),
+        m_balance_port, m_lines.size(),
+        widgets::follow_scroll(m_self, &Warehouse::m_balance_port, m_lines.size()),
         [this](std::size_t i) { return balance_line(m_lines[i]); })));
   }
   return ui::el("div")
@@ -491,10 +490,7 @@ ui::Node Warehouse::reserved_view() const {
          {"Зарезервовані матеріали"},
          {"Дія"}},
         m_reserved_port, m_visible_reservations.size(),
-        m_self.bind([](Warehouse& w, double top, double height) {
-          if (w.m_reserved_port.scrolled(top, height, w.m_visible_reservations.size()))
-            w.invalidate();
-        }),
+        widgets::follow_scroll(m_self, &Warehouse::m_reserved_port, m_visible_reservations.size()),
         [this](std::size_t i) { return reservation_row(m_visible_reservations[i]); });
     parts.row_height = 0;  // rows as tall as their materials list
     table = widgets::boxed(widgets::table_frame(std::move(parts)));
@@ -589,9 +585,7 @@ ui::Node Warehouse::expenses_view() const {
          {"Співробітник"},
          {"Коментар"}},
         m_expense_port, m_visible_expenses.size(),
-        m_self.bind([](Warehouse& w, double top, double height) {
-          if (w.m_expense_port.scrolled(top, height, w.m_visible_expenses.size())) w.invalidate();
-        }),
+        widgets::follow_scroll(m_self, &Warehouse::m_expense_port, m_visible_expenses.size()),
         [this](std::size_t i) { return expense_row(m_visible_expenses[i]); })));
   }
   return ui::el("div")

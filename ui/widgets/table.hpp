@@ -91,6 +91,17 @@ ui::Node table_frame(TableParts parts);
 TableParts windowed_parts(std::vector<HeadCell> heads, const Viewport& port, std::size_t total,
                           ui::Callback<double, double> scrolled,
                           const std::function<ui::Node(std::size_t)>& row);
+// The scroll handler of a list drawn through `port`, a viewport of the
+// component behind `self`: the window follows the box, and the component's
+// part is redrawn only when the rows in the window change.
+template <class C>
+ui::Callback<double, double> follow_scroll(const ui::Handle<C>& self, Viewport C::*port,
+                                           std::size_t total) {
+  return self.bind([port, total](C& c, double top, double height) {
+    if ((c.*port).scrolled(top, height, total))
+      ui::request_render(static_cast<const ui::Component*>(&c));
+  });
+}
 // A one-line cell: truncated, the full text as its tooltip; "—" for "".
 ui::Node text_cell(std::string text, std::string_view classes = "");
 // A cell of any content.

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { before, describe, it } from "node:test";
-import { ROOT, notBuilt, usePlant } from "./harness.mjs";
+import { ROOT, countOf, notBuilt, textMatching, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "analytics-e2e-password";
 const SHOTS = path.join(ROOT, "build", "screenshots");
@@ -25,18 +25,28 @@ describe("analytics and the dashboard", { skip: notBuilt("server", "web UI") }, 
   });
 
   it("shows the month's figures and one run's cost analysis", async () => {
-    const from = await page.locator("#analytics-from").inputValue();
+    let from = await page.locator("#analytics-from").inputValue();
     const to = await page.locator("#analytics-to").inputValue();
     assert.match(from, /^\d{4}-\d{2}-01$/, "the period starts on the first of the month");
+    // The demo plant's printed runs are days to weeks old: early in a month
+    // they all lie in the last one, and the period then starts a month earlier.
+    const printedIn = async (start) =>
+      (await api(`/api/analytics/profitability?startDate=${start}&endDate=${to}`)).some((r) => r.factTotalMeters > 0);
+    if (!(await printedIn(from))) {
+      const [y, m] = from.split("-").map(Number);
+      from = m === 1 ? `${y - 1}-12-01` : `${y}-${String(m - 1).padStart(2, "0")}-01`;
+      await page.locator("#analytics-from").fill(from);
+      await page.getByRole("button", { name: "Оновити дані" }).click();
+    }
     const kpis = (await api(`/api/analytics/kpis?startDate=${from}&endDate=${to}`)).kpis;
     const runs = await api(`/api/analytics/profitability?startDate=${from}&endDate=${to}`);
     assert.ok(runs.length > 0, "the demo plant has runs this month");
     assert.ok(kpis.totalRevenue > 0);
 
+    // The runs and the key figures come in answers of their own.
     await page.locator("tbody tr").first().waitFor();
-    assert.equal(await page.locator("tbody tr").count(), runs.length);
-    const revenue = await page.locator('[data-card="revenue"] [data-part="card-value"]').textContent();
-    assert.equal(revenue, `${uk(kpis.totalRevenue)} грн`);
+    await countOf(page.locator("tbody tr"), runs.length, { what: "the month's runs" });
+    await textMatching(page.locator('[data-card="revenue"] [data-part="card-value"]'), `${uk(kpis.totalRevenue)} грн`);
     await page.screenshot({ path: path.join(SHOTS, "analytics-month.png"), fullPage: true });
 
     // A printed run: its plan from the launch, its fact from the shop floor and the warehouse.
@@ -52,7 +62,7 @@ describe("analytics and the dashboard", { skip: notBuilt("server", "web UI") }, 
     const cells = await net.locator("td").allTextContents();
     assert.equal(cells[1], uk(costs.planNetCost, 2));
     assert.equal(cells[2], uk(costs.factNetCost, 2));
-    assert.equal(await dialog.locator('svg rect[data-bar="plan"]').count(), 1);
+    await countOf(dialog.locator('svg rect[data-bar="plan"]'), 1, { what: "the plan's bar" });
     await page.screenshot({ path: path.join(SHOTS, "analytics-costs.png") });
     await dialog.getByRole("button", { name: "Закрити" }).last().click();
     await dialog.waitFor({ state: "detached" });
@@ -63,9 +73,11 @@ describe("analytics and the dashboard", { skip: notBuilt("server", "web UI") }, 
     await page.locator('[data-tab="dashboard"]').click();
     const active = page.locator('[data-kpi="Активні замовлення"] [data-part="kpi-value"]');
     await active.waitFor();
-    assert.equal(await active.textContent(), `${figures.activeOrders} в роботі`);
-    const layouts = await page.locator('[data-kpi="Погоджено макетів"] [data-part="kpi-value"]').textContent();
-    assert.equal(layouts, figures.approvedLayoutsPercent === null ? "—" : `${figures.approvedLayoutsPercent.toFixed(1)} %`);
+    await textMatching(active, `${figures.activeOrders} в роботі`);
+    await textMatching(
+      page.locator('[data-kpi="Погоджено макетів"] [data-part="kpi-value"]'),
+      figures.approvedLayoutsPercent === null ? "—" : `${figures.approvedLayoutsPercent.toFixed(1)} %`,
+    );
     assert.ok(!(await page.getByText("84.6 %").count()), "no invented figure");
     for (const m of figures.machines) {
       await page.locator(`[data-machine="${m.name}"]`).waitFor();

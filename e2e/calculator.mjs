@@ -1,4 +1,5 @@
 // Steps in the manager's calculator that several end-to-end tests take.
+import { nextFrame } from "./harness.mjs";
 
 export const calculatorField = (page, label) => page.getByLabel(label, { exact: true });
 
@@ -13,8 +14,12 @@ export async function choices(page, label) {
 // Opens one of the calculator's modules, going back to the grid first.
 export async function openModule(page, title) {
   const back = page.getByRole("button", { name: "Назад до всіх модулів" });
+  // What the last step changed is drawn first: a back button about to go counts not.
+  await nextFrame(page);
   if (await back.count()) await back.click();
   await page.getByRole("button", { name: new RegExp(title) }).click();
+  // The module is drawn on the next frame; its fields are there once its way back is.
+  await back.waitFor();
 }
 
 // Fills a priceable order on the demo plant: the first client, a semi-gloss
@@ -46,8 +51,9 @@ export async function fillOrder(page, name, { bopet = false, client = 1 } = {}) 
 // work-order number shown for it.
 export async function launchOrder(session) {
   const { page } = session;
+  const since = session.mark();
   await page.getByRole("button", { name: "ЗАПУСТИТИ В РОБОТУ" }).click();
-  await session.message(/Замовлення запущено у виробництво!/);
+  await session.message(/Замовлення запущено у виробництво!/, { since });
   const strip = page.getByText(/Запущено в роботу: наряд №/);
   await strip.waitFor();
   return (await strip.textContent()).match(/№(\S+)/)[1];

@@ -2,7 +2,7 @@
 // found by search and deleted; the materials tab with its groups open.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
-import { notBuilt, pollPage, usePlant } from "./harness.mjs";
+import { nextFrame, notBuilt, pollPage, usePlant, valueMatching } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "directories-e2e-password";
 
@@ -35,9 +35,11 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
 
     await row.getByTitle("Редагувати").click();
     await dialog().getByText("Редагувати запис — Клієнт").waitFor();
-    assert.equal(await field("Контактна особа").inputValue(), "Оксана");
+    await valueMatching(field("Контактна особа"), "Оксана");
     await field("Телефон").fill("+380 44 000 11 22");
     const manager = field("Відповідальний менеджер");
+    // The employees come with a list of their own.
+    await manager.locator("option").nth(1).waitFor({ state: "attached" });
     const options = await manager.locator("option").allTextContents();
     assert.equal(options[0], "Не обрано");
     assert.ok(options.length > 1, "the employees are offered");
@@ -51,6 +53,7 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
     assert.match(await page.locator("tbody tr").textContent(), /9917/);
     // The search stays when the tab changes.
     await page.getByRole("tab", { name: "Анілокси", exact: true }).click();
+    await nextFrame(page);
     assert.equal(await search().inputValue(), "перевірка довід");
     await page.getByRole("tab", { name: "Клієнти", exact: true }).click();
     await page.locator("tbody tr", { hasText: "9917" }).waitFor();
@@ -59,6 +62,8 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
     await page.getByText("Запис успішно видалено").waitFor();
     await page.getByText("Нічого не знайдено").waitFor();
     await search().fill("");
+    // The whole list again, and the deleted client not in it.
+    await page.locator("tbody tr").nth(1).waitFor();
     assert.equal(await page.locator("tbody tr", { hasText: "ТОВ Перевірка Довідників" }).count(), 0);
   });
 
@@ -74,7 +79,7 @@ describe("directories", { skip: notBuilt("server", "web UI") }, () => {
       const toggle = await closed.first().elementHandle();
       // A redraw between finding the toggle and clicking it may replace it:
       // look for the toggles again rather than fail.
-      const clicked = await toggle.click({ timeout: 2000 }).then(() => true, () => false);
+      const clicked = await toggle.click({ timeout: 10000 }).then(() => true, () => false);
       if (!clicked) continue;
       // Each toggle redraws on the next frame; wait for it before the next click.
       await page.waitForFunction((el) => !el.isConnected || !el.textContent.includes("+"), toggle);

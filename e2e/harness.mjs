@@ -3,7 +3,6 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { after, before } from "node:test";
@@ -69,18 +68,6 @@ export function launchBrowser() {
   });
 }
 
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.unref();
-    probe.on("error", reject);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Servers still running when the test process ends are killed, so a crashed
@@ -97,12 +84,13 @@ process.on("exit", () => {
  * Returns { origin, port, dir, dbPath, lines, mark(), waitForLine(re, opts), stop() }.
  */
 export async function startServer(options = {}) {
-  const { demo = true, web = DIST, args = [], env = {}, readyTimeout = 20000 } = options;
+  // Seeding the demo plant hashes its users' passwords: slow on a loaded machine.
+  const { demo = true, web = DIST, args = [], env = {}, readyTimeout = 60000 } = options;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tevaro-e2e-"));
   const dbPath = path.join(dir, "tevaro.db");
-  const port = await freePort();
-  const origin = `http://127.0.0.1:${port}`;
-  const argv = ["--listen", `127.0.0.1:${port}`, "--db", dbPath, "--web", web, ...(demo ? ["--demo"] : []), ...args];
+  // Port 0: the server takes a free port itself and prints it. A port probed
+  // here and handed over could be taken by another test's server meanwhile.
+  const argv = ["--listen", "127.0.0.1:0", "--db", dbPath, "--web", web, ...(demo ? ["--demo"] : []), ...args];
   const child = spawn(SERVER_BIN, argv, { cwd: dir, env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
   running.add(child);
 
@@ -176,6 +164,16 @@ export async function startServer(options = {}) {
     return exited;
   }
 
+  let port;
+  try {
+    [, port] = await waitForLine(/listening on https?:\/\/127\.0\.0\.1:(\d+)\//, { timeout: readyTimeout });
+  } catch (e) {
+    await stop();
+    throw new Error(`tevaro-server did not start: ${e.message}`);
+  }
+  port = Number(port);
+  const origin = `http://127.0.0.1:${port}`;
+
   // Ready once GET /api/Login answers at all: any status means it is serving.
   const deadline = Date.now() + readyTimeout;
   for (;;) {
@@ -212,17 +210,45 @@ export async function pollPage(page, fn, { arg, timeout = 10000, interval = 100,
   }
 }
 
-// The value of the field `locator` once it matches `pattern`: a field that an
-// answer fills is redrawn on the next frame, which may come after an alert.
-export async function valueMatching(locator, pattern, { timeout = 10000, interval = 50 } = {}) {
+/**
+ * Reads `read()` until `accept(value)` holds and returns that value; a screen
+ * that an answer or a dismissed alert redraws shows the new state only on a
+ * later frame. Fails after `timeout` ms with the last value read.
+ */
+export async function eventually(read, accept, { timeout = 10000, interval = 50, what = "value" } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const value = await locator.inputValue();
-    if (pattern.test(value)) return value;
-    if (Date.now() > deadline) throw new Error(`value ${JSON.stringify(value)} did not match ${pattern} within ${timeout} ms`);
+    const value = await read();
+    if (accept(value)) return value;
+    if (Date.now() > deadline) throw new Error(`${what}: ${JSON.stringify(value)} not as expected within ${timeout} ms`);
     await sleep(interval);
   }
 }
+
+// `want` as a test: a RegExp, a function of the value, or a value to equal.
+const matcher = (want) => {
+  if (want instanceof RegExp) return (v) => want.test(v);
+  if (typeof want === "function") return want;
+  return (v) => v === want;
+};
+
+// The value of the field `locator` once it matches `want`.
+export const valueMatching = (locator, want, options) =>
+  eventually(() => locator.inputValue(), matcher(want), { what: `value (want ${want})`, ...options });
+
+// The text of `locator` once it matches `want`.
+export const textMatching = (locator, want, options) =>
+  eventually(() => locator.textContent(), matcher(want), { what: `text (want ${want})`, ...options });
+
+// Resolves once the page has drawn the frame after the one that was due:
+// what the last input or click invalidated is on screen then (the interface
+// redraws on the next animation frame).
+export const nextFrame = (page) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+// The number of elements `locator` finds once it is `want`.
+export const countOf = (locator, want, options) =>
+  eventually(() => locator.count(), (n) => n === want, { what: `count (want ${want})`, ...options });
 
 // Logs `user` in through the login form of `page` (already on the login
 // screen or about to show it) and waits for the frame around the workspace.
@@ -255,7 +281,7 @@ export async function logOut(page) {
  * default. Pass your own `messages` / `answers` arrays to share them across
  * sessions; `setup(page)` runs before the page loads (for more listeners).
  * Returns { browser, context, page, messages, answers, message(match, { since }),
- * api(method, url, data, headers), close() }.
+ * mark(), api(method, url, data, headers), close() }.
  */
 export async function openAs(server, options) {
   const {
@@ -302,6 +328,11 @@ export async function openAs(server, options) {
       check();
     });
 
+  // Where the next message will land: `message(match, { since: mark() })`
+  // taken before an action waits for that action's message, not an earlier
+  // one of the same text.
+  const mark = () => messages.length;
+
   // A request of this user's session: asserts a 2xx answer, gives its JSON (null when empty).
   const api = async (method, url, data, headers = {}) => {
     const res = await page.request.fetch(`${server.origin}${url}`, { method, data, headers });
@@ -322,7 +353,7 @@ export async function openAs(server, options) {
   await page.goto(`${server.origin}/tevaro-web/`);
   await logIn(page, { user, password });
   if (tab) await openTab(page, tab, title);
-  return { browser, context, page, messages, answers, message, api, close };
+  return { browser, context, page, messages, answers, message, mark, api, close };
 }
 
 /**

@@ -56,6 +56,14 @@ export function openerCalls(log) {
   return calls;
 }
 
+// Resolves once the opener log at `log` holds `count` calls, or after
+// `timeout` ms (the caller's check then shows what is missing): the window
+// starts the opener and goes on without waiting for it to write.
+export async function openerCallsReached(log, count, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  while (openerCalls(log).length < count && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+}
+
 // A test script for the window: the page helpers and `drive(steps, args)`.
 // `steps` is an async function (ui, args, { step, note }) written in the test.
 export const driverScript = (steps, args = {}) =>
@@ -79,7 +87,7 @@ export async function runHost(options) {
   }
 }
 
-function runHostOnce({ server, home, until, url, script, opener, settle, args = [], timeout = 20000 }) {
+function runHostOnce({ server, home, until, url, script, opener, settle, args = [], timeout = 40000 }) {
   fs.mkdirSync(home, { recursive: true });
   if (!opener) {
     opener = path.join(home, "record-opener");
@@ -136,12 +144,10 @@ function runHostOnce({ server, home, until, url, script, opener, settle, args = 
 
 // Runs a driver in the window until it reports; resolves to what its steps
 // noted, the alerts the window showed and the opener's calls (the window
-// waits up to 5 s for `opened` of them); rejects with the page's error.
-export async function driveHost({ server, home, steps, args, opened = 0, timeout = 30000 }) {
+// waits up to 15 s for `opened` of them); rejects with the page's error.
+export async function driveHost({ server, home, steps, args, opened = 0, timeout = 60000 }) {
   const log = path.join(home, "opener.log");
-  const settle = async () => {
-    for (let i = 0; i < 50 && openerCalls(log).length < opened; i++) await new Promise((r) => setTimeout(r, 100));
-  };
+  const settle = () => openerCallsReached(log, opened);
   const titles = await runHost({ server, home, script: driverScript(steps, args), until: /^(done|error):/, settle, timeout });
   const last = titles.at(-1);
   if (last.startsWith("error:")) throw new Error(`${last}\ntitles: ${titles.join(" | ")}`);

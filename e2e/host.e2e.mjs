@@ -8,7 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { DIST, HOST_BIN, SERVER_BIN, notBuilt, startServer } from "./harness.mjs";
-import { documentsDir, hostPlant, noDisplay, runHost } from "./host-window.mjs";
+import { documentsDir, hostPlant, noDisplay, openerCallsReached, runHost } from "./host-window.mjs";
 
 const FILE_NAME = "Тест e2e.pdf";
 
@@ -112,7 +112,8 @@ describe("desktop host", { skip: notBuilt("server", "host") || noDisplay() }, ()
   it("a page of the configured server opens documents in a private folder, two of one name both", async () => {
     const { home, openerLog } = fresh("permitted");
     for (let run = 0; run < 2; run++) {
-      const titles = await runHost({ server: plant.origin, url: "/tevaro-web/bridge.html", home, openerLog, until: /^(ok|error|no-marker)/ });
+      const settle = () => openerCallsReached(openerLog, run + 1);
+      const titles = await runHost({ server: plant.origin, url: "/tevaro-web/bridge.html", home, openerLog, settle, until: /^(ok|error|no-marker)/ });
       assert.equal(titles.at(-1), `ok:null:${plant.origin}`);
     }
     const docs = documentsDir(home);
@@ -154,7 +155,8 @@ describe("desktop host", { skip: notBuilt("server", "host") || noDisplay() }, ()
 
   it("a link to a foreign origin opens in the system browser and the window stays", async () => {
     const { home, openerLog } = fresh("link");
-    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/link.html", home, openerLog, until: /^(still-here|outside)$/ });
+    const settle = () => openerCallsReached(openerLog, 1);
+    const titles = await runHost({ server: plant.origin, url: "/tevaro-web/link.html", home, openerLog, settle, until: /^(still-here|outside)$/ });
     assert.equal(titles.at(-1), "still-here");
     assert.deepEqual(readLines(openerLog), ["1", `${foreign.origin}/outside.html`]);
   });

@@ -10,7 +10,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { before, describe, it } from "node:test";
 import { isDeepStrictEqual } from "node:util";
-import { ROOT, logIn, logOut, notBuilt, openTab, usePlant } from "./harness.mjs";
+import { ROOT, eventually, logIn, logOut, notBuilt, openTab, usePlant, valueMatching } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "inks-e2e-password";
 const SHOTS = path.join(ROOT, "build", "screenshots");
@@ -77,8 +77,7 @@ describe("Pantone ink mixing", { skip: notBuilt("server", "web UI") }, () => {
     const shown = () => Promise.all(inks.map((_, i) => weight(i + 1).inputValue()));
     const values = async (expected, what) => {
       const want = expected.map(String);
-      for (let tries = 0; tries < 100 && !isDeepStrictEqual(await shown(), want); tries++) await page.waitForTimeout(50);
-      assert.deepEqual(await shown(), want, what);
+      await eventually(shown, (now) => isDeepStrictEqual(now, want), { what });
     };
     await values(stored, "the stored recipe is loaded");
     assert.equal(await dialog.getByText("Рецепт", { exact: true }).count(), inks.length);
@@ -132,7 +131,8 @@ describe("Pantone ink mixing", { skip: notBuilt("server", "web UI") }, () => {
 
     const mix = { inks, stored, row: 1, grams: 450, target: 1250, name: "Pantone 3425" };
     const { mixed, total, cost } = await fitScaleAndMix(page, mix);
-    assert.equal(await editor.getByLabel("Фарба секції 2").inputValue(), "Pantone 3425", "the station takes the ink");
+    // The editor is redrawn after the mix's alert is dismissed.
+    await valueMatching(editor.getByLabel("Фарба секції 2"), "Pantone 3425", { what: "the station takes the ink" });
     assert.equal(await editor.getByLabel("Фарба секції 1").inputValue(), "Black", "the other station keeps its ink");
     assert.deepEqual(
       (await api("GET", `/api/stock/recipe/${encodeURIComponent("Pantone 3425")}`)).map((c) => c.totalQuantity),
@@ -192,7 +192,7 @@ describe("Pantone ink mixing", { skip: notBuilt("server", "web UI") }, () => {
 
     const mix = { inks, stored, row: 0, grams: 300, target: 1500, name: "Pantone 4975*" };
     const { mixed, total, cost } = await fitScaleAndMix(page, mix);
-    assert.equal(await page.getByLabel("Фарба секції 1").inputValue(), "Pantone 4975*", "the station takes the ink");
+    await valueMatching(page.getByLabel("Фарба секції 1"), "Pantone 4975*", { what: "the station takes the ink" });
 
     const after = await materials();
     for (const [i, ink] of inks.entries()) {

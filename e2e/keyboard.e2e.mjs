@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { createRequire } from "node:module";
 import { before, describe, it } from "node:test";
-import { notBuilt, openTab, usePlant } from "./harness.mjs";
+import { eventually, notBuilt, openTab, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "keyboard-e2e-password";
 const CODE = "13579";
@@ -45,7 +45,10 @@ describe("the keyboard alone", { skip: notBuilt("server", "web UI") }, () => {
     await page.keyboard.press(key);
     const dialog = page.locator('[role="dialog"]').last();
     await dialog.waitFor();
-    await page.waitForTimeout(100);
+    // The focus moves in on the frame after the dialog is drawn.
+    await eventually(() => dialog.evaluate((el) => el.contains(document.activeElement)), Boolean, {
+      what: "the focus moved into the dialog",
+    });
     const facts = await dialog.evaluate((el) => {
       const by = el.getAttribute("aria-labelledby");
       const name = el.getAttribute("aria-label") || (by && document.getElementById(by)?.textContent.trim());
@@ -74,7 +77,7 @@ describe("the keyboard alone", { skip: notBuilt("server", "web UI") }, () => {
     assert.deepEqual(found, [], `${facts.name}: axe`);
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
-    assert.ok(await focused(opener), `${facts.name}: the focus is back on what opened it`);
+    await eventually(() => focused(opener), Boolean, { what: `${facts.name}: the focus is back on what opened it` });
     return facts.name;
   }
 

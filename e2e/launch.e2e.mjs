@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 import { calculatorField, fillOrder as fillCalculator, launchOrder } from "./calculator.mjs";
-import { notBuilt, usePlant } from "./harness.mjs";
+import { eventually, nextFrame, notBuilt, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "launch-e2e-password";
 
@@ -68,6 +68,7 @@ describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
   it("saves a draft and reloads it into a fresh calculator with the same price", async () => {
     await fillOrder("Чернетка e2e");
     await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).click();
+    await nextFrame(page);
     const before = await price();
     assert.ok(before, "priced");
     await page.getByRole("button", { name: "ЗБЕРЕГТИ ЧЕРНЕТКУ" }).click();
@@ -81,7 +82,8 @@ describe("order launch", { skip: notBuilt("server", "web UI") }, () => {
     await row.getByRole("button", { name: "Завантажити" }).click();
     await lastDialog(/Чернетку "Чернетка e2e" завантажено!/);
     await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).waitFor();
-    assert.equal(await price(), before, "the same price after reloading the draft");
+    // The loaded draft is drawn after its alert is dismissed.
+    await eventually(price, (p) => p === before, { what: "the same price after reloading the draft" });
   });
 
   it("launches a laminated order as two orders", async () => {

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
 import { calculatorField, choices, openModule as openCalculatorModule } from "./calculator.mjs";
-import { notBuilt, usePlant } from "./harness.mjs";
+import { countOf, notBuilt, usePlant, valueMatching } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "manager-e2e-password";
 
@@ -47,7 +47,7 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
 
     await page.getByRole("button", { name: "РОЗРАХУВАТИ" }).click();
     await page.getByText("Ціна з маржею:").waitFor();
-    const card = await field("Картка замовлення").inputValue();
+    const card = await valueMatching(field("Картка замовлення"), /🏆 ЦІНА ДЛЯ КЛІЄНТА/);
     assert.match(card, /💵 ЧИСТА СОБІВАРТІСТЬ: [\d\u00a0]+,\d+ грн/);
     assert.match(card, /🏆 ЦІНА ДЛЯ КЛІЄНТА: [\d\u00a0]+ грн/);
     // The BOPP lamination is weighed in kilograms by its micrometres.
@@ -82,7 +82,7 @@ describe("manager calculator", { skip: notBuilt("server", "web UI") }, () => {
     await page.getByRole("button", { name: "МАТРИЦЯ ЦІН" }).click();
     const dialog = page.locator('[role="dialog"]');
     await dialog.getByText("Матриця тиражів: Етикетка e2e").waitFor();
-    assert.equal(await dialog.getByRole("button", { name: "Застосувати" }).count(), 16);
+    await countOf(dialog.getByRole("button", { name: "Застосувати" }), 16, { what: "the matrix's rows" });
     assert.equal(await dialog.getByLabel("Тираж, рядок 1").first().inputValue(), "10000");
     assert.equal(await dialog.getByLabel("Тираж, рядок 8").first().inputValue(), "1000000");
     assert.match(await dialog.textContent(), /Застосувати/);

@@ -53,7 +53,7 @@ describe("prepress", { skip: notBuilt("server", "web UI") }, () => {
     const address = await valueMatching(editor.getByLabel("2. Адреса файлу етикетки:"), /^\/api\/Files\/[0-9a-f]{32}$/);
 
     // Stations: the cyan ink from the materials, plus one more, one mounting for all.
-    assert.equal(await editor.getByLabel("Фарба секції 1").inputValue(), "Cyan");
+    await valueMatching(editor.getByLabel("Фарба секції 1"), "Cyan");
     await editor.getByText("Додати секцію").click();
     await editor.getByLabel("Фарба секції 2").fill("Лак UV");
     await editor.getByLabel("Один монтаж для всіх:").fill("M-77");

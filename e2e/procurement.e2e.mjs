@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { before, describe, it } from "node:test";
-import { ROOT, notBuilt, usePlant } from "./harness.mjs";
+import { ROOT, nextFrame, notBuilt, textMatching, usePlant, valueMatching } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "procurement-e2e-password";
 const SHOTS = path.join(ROOT, "build", "screenshots");
@@ -48,8 +48,8 @@ describe("procurement requests, cover from stock and substitutes", { skip: notBu
     await page.getByRole("button", { name: "Оновити", exact: true }).click();
     const row = requestRow(short.orderNumber);
     await row.waitFor();
-    assert.match(await row.textContent(), /66 м\.кв/);
-    assert.match(await row.textContent(), /Нова/);
+    await textMatching(row, /66 м\.кв/);
+    await textMatching(row, /Нова/);
 
     await receive(narrow.id, 100, 12);
     await page.getByRole("button", { name: "Резерв матеріалів" }).click();
@@ -66,16 +66,18 @@ describe("procurement requests, cover from stock and substitutes", { skip: notBu
     await page.getByRole("button", { name: "Підібрати заміну" }).click();
     const dialog = page.locator('[role="dialog"]');
     await dialog.getByText("Сумісні матеріали на складі (ширші або аналогічні)").waitFor();
-    assert.match(await dialog.textContent(), /Е2Е Напівглянець \/ 0\.450/);
-    assert.match(await dialog.textContent(), /330 мм/);
+    // The stock to choose from comes with an answer of its own.
+    await textMatching(dialog, /Е2Е Напівглянець \/ 0\.450/);
+    await textMatching(dialog, /330 мм/);
     await dialog.getByRole("button", { name: "🤖 Авто-підбір залишків" }).click();
+    await nextFrame(page);
     // 1000 free metres for a need of about 997: auto-pick never splits a roll,
     // so the quick button completes the need from it.
     const field = dialog.getByLabel("Виділити (м.п.): Е2Е Напівглянець / 0.450");
     assert.equal(await field.inputValue(), "");
     await dialog.getByText(/Залишилось розподілити/).waitFor();
     await dialog.getByRole("button", { name: "Доповнити" }).click();
-    assert.notEqual(await field.inputValue(), "");
+    await valueMatching(field, (v) => v !== "", { what: "the quick button's metres" });
     await page.screenshot({ path: path.join(SHOTS, "procurement-substitution.png") });
     await dialog.getByRole("button", { name: "Провести заміну" }).click();
     await page.getByText("Заміну успішно проведено!").waitFor();

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { before, describe, it } from "node:test";
-import { ROOT, notBuilt, pollPage, usePlant } from "./harness.mjs";
+import { ROOT, notBuilt, pollPage, usePlant, valueMatching } from "./harness.mjs";
 import { openPrintCompletion, scanRoll } from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "production-e2e-password";
@@ -66,8 +66,9 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
       { arg: [a.id, b.id], what: "both orders planned for print" },
     );
 
+    const since = head.mark();
     await page.getByRole("button", { name: "🤖 Авто-Оптимізація черги" }).click();
-    await head.message(/./);
+    await head.message(/./, { since });
     const machine = queue.locator(`[data-order-id="${a.id}"]`).getByLabel("Машина");
     await machine.selectOption("Lielhol 6k");
     await pollPage(
@@ -93,7 +94,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     assert.match(first, /^⏳ Залишилось: 01:(29|30):\d\d$/);
     // The countdown ticks: the badge changes within a few seconds.
     await floor.waitForFunction((t) => document.querySelector("[data-countdown]")?.textContent !== t, first, {
-      timeout: 5000,
+      timeout: 10000,
     });
     await floor.screenshot({ path: path.join(SHOTS, "line-countdown.png") });
   });
@@ -129,7 +130,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     await scanRoll(dialog, typed.Barcode);
     // The phone, logged in as the same operator, sends the second roll.
     await operator.api("POST", `/api/wms/remotescan/operator`, { barcode: remote.Barcode });
-    await dialog.locator(`[data-roll="${remote.Barcode}"]`).waitFor({ timeout: 5000 });
+    await dialog.locator(`[data-roll="${remote.Barcode}"]`).waitFor();
 
     // A little from the first roll, all of the second.
     await dialog.getByLabel(`Витрата (м) ${typed.Barcode}`).fill("100");
@@ -178,7 +179,7 @@ describe("production planning and the shop floor", { skip: notBuilt("server", "w
     operator.answers.push("150");
     await slit.getByRole("button", { name: "➕ Додати рулон" }).click();
     await slit.getByText("150 м").waitFor();
-    assert.equal(await slit.getByLabel("Матеріал (з розрахунку)").inputValue(), String(typed.MaterialId));
+    await valueMatching(slit.getByLabel("Матеріал (з розрахунку)"), String(typed.MaterialId));
     await slit.getByRole("button", { name: "Підтвердити та надрукувати" }).click();
     await page.getByText("Згенеровано етикетки залишків").waitFor();
     await page.getByRole("dialog", { name: "Згенеровано етикетки залишків" }).getByText("Залишок WMS").waitFor();

@@ -3,7 +3,7 @@
 // plan; the technologist approves an order from their queue.
 import assert from "node:assert/strict";
 import { before, describe, it } from "node:test";
-import { notBuilt, openTab as open, usePlant } from "./harness.mjs";
+import { countOf, notBuilt, openTab as open, textMatching, usePlant } from "./harness.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "register-e2e-password";
 
@@ -42,12 +42,13 @@ describe("orders register and approvals", { skip: notBuilt("server", "web UI") }
     await page.getByPlaceholder("Пошук номеру, клієнта, замовлення...").fill("кефір реєстр");
     const row = page.locator("tbody tr", { hasText: order.orderNumber });
     await row.waitFor();
-    assert.equal(await page.locator("tbody tr").count(), 1);
+    // The row is there before the search filters the others out on the next frame.
+    await countOf(page.locator("tbody tr"), 1, { what: "rows the search leaves" });
     await row.getByText("ТОВ Перевірка Реєстру").click();
 
     await dialog().getByText("Статус погоджень технологічного ланцюжка").waitFor();
-    assert.match(await dialog().textContent(), /Кефір Реєстр Е2Е/);
-    assert.match(await dialog().textContent(), /Головою вперед/);
+    await textMatching(dialog(), /Кефір Реєстр Е2Е/);
+    await textMatching(dialog(), /Головою вперед/);
     await dialog().getByRole("button", { name: "Схвалити" }).first().click();
     await dialog().getByText("Затверджено тех.").waitFor();
     await dialog().getByRole("button", { name: "Затвердити замовлення" }).click();

@@ -45,7 +45,7 @@ describe("the road of one order in the desktop window", { skip: notBuilt("server
 
   // One window per user, as each logs in on a desktop of their own.
   const drive = (user, opened, steps, args) =>
-    driveHost({ server: plant.origin, home: path.join(plant.work, user), steps, opened, args: { user, password: PASSWORD, ...args }, timeout: 40000 });
+    driveHost({ server: plant.origin, home: path.join(plant.work, user), steps, opened, args: { user, password: PASSWORD, ...args } });
 
   it("the manager launches an order and its card opens as a PDF in the desktop viewer", async () => {
     const seen = await drive("manager", 1, async (ui, { user, password, name }, { step, note }) => {

@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { fillOrder, launchOrder } from "./calculator.mjs";
-import { logOut, notBuilt, openTab, usePlant } from "./harness.mjs";
+import { countOf, eventually, logOut, notBuilt, openTab, usePlant } from "./harness.mjs";
 import {
   addLocation,
   attachMockup,
@@ -132,8 +132,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     const queued = queue.locator(`[data-order-id="${order.id}"]`);
     await queued.waitFor();
     await queued.getByLabel("Машина").selectOption("Lielhol 6k");
-    for (let i = 0; i < 50 && (await stored()).printMachine !== "Lielhol 6k"; i++) await page.waitForTimeout(100);
-    const o = await stored();
+    const o = await eventually(stored, (s) => s.printMachine === "Lielhol 6k", { what: "the press stored" });
     assert.equal(o.orderStatus, "План друку");
     assert.equal(o.printMachine, "Lielhol 6k");
   });
@@ -173,8 +172,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     const card = page.locator('[data-column="ready"]').locator(`[data-order-id="${order.id}"]`);
     await card.waitFor({ timeout: 15000 });
     await card.dragTo(page.locator('[data-column="queue"]'));
-    for (let i = 0; i < 50 && (await stored()).orderStatus !== "План порізки"; i++) await page.waitForTimeout(100);
-    assert.equal((await stored()).orderStatus, "План порізки");
+    await eventually(stored, (s) => s.orderStatus === "План порізки", { what: "the slitting plan stored" });
 
     await as("operator", "production", "Виробництво");
     await page.getByRole("button", { name: "ПОРІЗКА", exact: true }).click();
@@ -182,8 +180,11 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     const since = dialogs.length; // the print's start said the same
     await page.getByRole("button", { name: "Почати роботу" }).click();
     await lastDialog(/Час початку виконання успішно зафіксовано!/, { since });
+    // Enabled once the start's answer is drawn. Waited for before the click:
+    // a click holds the element it first found, and the redraw that adds the
+    // countdown turns that disabled button into "Почати роботу".
     const finish = page.getByRole("button", { name: "Завершити" });
-    for (let i = 0; i < 50 && (await finish.isDisabled()); i++) await page.waitForTimeout(100);
+    await eventually(() => finish.isEnabled(), Boolean, { what: "the finish button enabled" });
     await finish.click();
     const slit = page.locator("#slit-completion");
     await slit.getByText(`Завершення порізки: Наряд ${order.orderNumber}`).waitFor();
@@ -197,6 +198,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     if (!Number(await back.inputValue())) await back.selectOption({ index: 1 });
     await slit.getByRole("button", { name: "Підтвердити та надрукувати" }).click();
     await page.getByText("Згенеровано етикетки залишків").waitFor();
+    await page.locator("[data-label]").first().waitFor();
     remnant = await page.locator("[data-label]").first().getAttribute("data-label");
     assert.match(remnant, /^ROLL-[0-9A-F]{10}$/);
     await page.getByRole("button", { name: "Закрити" }).click();
@@ -237,7 +239,7 @@ describe("the road of one order", { skip: notBuilt("server", "web UI") }, () => 
     await row.click();
     await dialog().getByText(`Детальна аналітика витрат: Замовлення #${order.orderNumber}`).waitFor();
     await dialog().getByText("ЧИСТА СОБІВАРТІСТЬ").waitFor();
-    assert.equal(await dialog().locator('svg rect[data-bar="plan"]').count(), 1);
+    await countOf(dialog().locator('svg rect[data-bar="plan"]'), 1, { what: "the plan's bar" });
     const costs = await api("GET", `/api/Analytics/${order.id}/costs`);
     assert.ok(JSON.stringify(costs).length > 2, "the server has the order's costs");
     await dialog().getByRole("button", { name: "Закрити" }).last().click();

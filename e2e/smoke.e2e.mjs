@@ -156,7 +156,7 @@ describe("page shell", { skip: notBuilt("server") }, () => {
     const page = await context.newPage();
     await plantCache(page);
     await page.goto(shellUrl());
-    await pollPage(page, async () => (await caches.keys()).length === 0, { timeout: 5000, what: "every cache deleted" });
+    await pollPage(page, async () => (await caches.keys()).length === 0, { what: "every cache deleted" });
     // Give a wrongly registered worker the time to show up.
     await page.waitForTimeout(1000);
     assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length), 0);

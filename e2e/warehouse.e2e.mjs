@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { before, describe, it } from "node:test";
-import { ROOT, notBuilt, pollPage, usePlant } from "./harness.mjs";
+import { ROOT, countOf, eventually, notBuilt, pollPage, textMatching, usePlant } from "./harness.mjs";
 import { addLocation, enterWarehouseCode, placeRolls } from "./steps.mjs";
 
 const PASSWORD = process.env.TEVARO_DEMO_PASSWORD || "warehouse-e2e-password";
@@ -56,7 +56,8 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     const reservedText = ((paper.reservedQuantity || 0) + 7)
       .toLocaleString("uk-UA", { minimumFractionDigits: 3, maximumFractionDigits: 3 })
       .replace(/\s/g, "\u00a0");
-    assert.ok((await row.textContent()).includes(reservedText), "the new order's reservation shows");
+    // The balances were read before the order was made: its reservation comes with the next update.
+    await textMatching(row, (t) => t.includes(reservedText), { what: "the new order's reservation" });
     const dark = await page.evaluate(() => document.documentElement.classList.contains("dark"));
     await page.evaluate(() => document.documentElement.classList.remove("dark"));
     await page.screenshot({ path: path.join(SHOTS, "warehouse-balances-light.png") });
@@ -85,8 +86,8 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await page.getByRole("button", { name: "Історія", exact: true }).click();
     const history = page.locator('[role="dialog"]');
     await history.getByText("Брак друку Е2Е").waitFor();
-    assert.match(await history.textContent(), /Витрата/);
-    assert.match(await history.textContent(), /-3,500/);
+    await textMatching(history, /Витрата/);
+    await textMatching(history, /-3,500/);
     await history.getByRole("button", { name: "Закрити" }).first().click();
 
     await page.getByRole("tab", { name: "Зарезервовані матеріали" }).click();
@@ -96,7 +97,7 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await reserved.getByText("ТОВ Склад Е2Е").dblclick();
     const details = page.locator('[role="dialog"]');
     await details.getByText("Загальна інформація").waitFor();
-    assert.match(await details.textContent(), /Довжина: 14 м\.п\./);
+    await textMatching(details, /Довжина: 14 м\.п\./);
     await details.getByRole("button", { name: "Скасувати резерв" }).click();
     await page.getByText("Резерв успішно знято!").waitFor();
     await page.getByText("Нічого не знайдено за вашим запитом").waitFor();
@@ -176,6 +177,8 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await win.close();
     const info = execFileSync("pdfinfo", ["-l", "999", pdf], { encoding: "utf8" });
     const sizes = [...info.matchAll(/Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/g)].map((m) => [+m[1], +m[2]]);
+    // Pages of an earlier run must not be read as this one's.
+    for (const f of fs.readdirSync(SHOTS)) if (f.startsWith(`${name}-`) && f.endsWith(".png")) fs.rmSync(path.join(SHOTS, f));
     execFileSync("pdftoppm", ["-r", "150", "-png", pdf, path.join(SHOTS, name)]);
     const images = fs
       .readdirSync(SHOTS)
@@ -219,6 +222,7 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
 
     const labels = page.locator('[role="dialog"]');
     await labels.getByText("Друк етикеток рулонів").waitFor();
+    await countOf(labels.locator("svg[data-qr]"), 3);
     const barcodes = await labels.locator("svg[data-qr]").evaluateAll((els) => els.map((e) => e.dataset.qr));
     assert.equal(barcodes.length, 3);
     // The page's encoder writes level H in the symbol's format bits.
@@ -271,7 +275,9 @@ describe("warehouse balances and reservations", { skip: notBuilt("server", "web 
     await row.getByTitle("Редагувати").click();
     const edit = page.locator('[role="dialog"]');
     await edit.getByText("Редагувати прихідну накладну").waitFor();
-    assert.ok(Math.abs(Number(await edit.getByLabel("Кількість").inputValue()) - booked) < 1e-6);
+    await eventually(() => edit.getByLabel("Кількість").inputValue(), (v) => Math.abs(Number(v) - booked) < 1e-6, {
+      what: "the receipt's quantity in the form",
+    });
     await edit.getByLabel("Кількість").fill(String(booked + 40));
     await edit.getByRole("button", { name: "Зберегти" }).click();
     await page.getByText("Накладну успішно змінено!").waitFor();

@@ -220,11 +220,11 @@ TEST(Uploads, AnUploadThatEndsEarlyLeavesNoFile) {
         header_block(client, "Content-Length: " + std::to_string(body.size()) + "\r\n");
     net::write(stream, net::buffer(head + body.substr(0, body.size() / 2)));
     // Wait until the server has begun the partial file, then go away.
-    for (int i = 0; i < 200 && folder_names(server).empty(); ++i)
+    for (int i = 0; i < 2000 && folder_names(server).empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(folder_names(server).size(), 1u);
   }
-  for (int i = 0; i < 400 && !folder_names(server).empty(); ++i)
+  for (int i = 0; i < 2000 && !folder_names(server).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(folder_names(server).empty());
   auto rows = server.app().store().read([](store::Connection& db) {

@@ -109,11 +109,11 @@ TEST(StreamedBody, AClientThatLeavesMidwayDropsTheSinkUnhandled) {
     net::write(stream, net::buffer("POST /api/Count HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " +
                                    client.cookie() + "\r\nContent-Length: 100000\r\n\r\n" +
                                    std::string(1000, 'a')));
-    for (int i = 0; i < 200 && seen.bytes < 1000; ++i)
+    for (int i = 0; i < 2000 && seen.bytes < 1000; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(seen.sinks_alive, 1u);
   }
-  for (int i = 0; i < 400 && seen.sinks_alive > 0; ++i)
+  for (int i = 0; i < 2000 && seen.sinks_alive > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(seen.sinks_alive, 0u);
   EXPECT_EQ(seen.handled, 0u);

@@ -13,6 +13,7 @@ import { execFile, spawn, spawnSync } from "node:child_process";
 import { promisify } from "node:util";
 import fs from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -21,7 +22,21 @@ import zlib from "node:zlib";
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const BUILD = path.resolve(process.env.TEVARO_BENCH_BUILD || path.join(ROOT, "build", "bench-native"));
 process.env.TEVARO_SERVER_BIN ||= path.join(BUILD, "server", "tevaro-server");
-const { DIST, freePort, launchBrowser, startServer } = await import("../e2e/harness.mjs");
+const { DIST, launchBrowser, startServer } = await import("../e2e/harness.mjs");
+
+// A port free at the moment of asking, for the stand-in server, which cannot
+// take port 0 and say which it got (our own servers do).
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.unref();
+    probe.on("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
 const { orderBody, rng } = await import("./register.mjs");
 
 const PASSWORD = "bench-password";

@@ -8,24 +8,14 @@
 #include <set>
 
 #include "server/store/documents.hpp"
-#include "server/testing/test_database.hpp"
+#include "server/testing/database_test.hpp"
 
 namespace tevaro::store {
 namespace {
 
-class RowVersions : public ::testing::Test {
+class RowVersions : public testing::DatabaseTest {
  protected:
-  RowVersions()
-      : dir(std::filesystem::temp_directory_path() /
-            ("tevaro-changes-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(dir);
-    database = std::make_unique<testing::TestDatabase>(dir / "sub");
-  }
-  ~RowVersions() override {
-    database.reset();
-    std::filesystem::remove_all(dir);
-  }
+  RowVersions() : DatabaseTest("tevaro-changes-") {}
 
   std::unique_ptr<Store> open() {
     auto store = Store::open(database->location(), kSchema);
@@ -49,8 +39,6 @@ class RowVersions : public ::testing::Test {
   const std::vector<Migration> kSchema = {
       {"t", 1, DocumentCollection::create_table_sql("drafts")},
   };
-  std::filesystem::path dir;
-  std::unique_ptr<testing::TestDatabase> database;
 };
 
 // Every write of a row, by whatever connection, gives it a number the table

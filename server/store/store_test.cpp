@@ -8,33 +8,20 @@
 #include <stdexcept>
 
 #include "server/store/documents.hpp"
-#include "server/testing/test_database.hpp"
+#include "server/testing/database_test.hpp"
 
 namespace tevaro::store {
 namespace {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public testing::DatabaseTest {
  protected:
-  StoreTest()
-      : dir(std::filesystem::temp_directory_path() /
-            ("tevaro-store-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(dir);
-    database = std::make_unique<testing::TestDatabase>(dir / "sub");
-  }
-  ~StoreTest() override {
-    database.reset();
-    std::filesystem::remove_all(dir);
-  }
+  StoreTest() : DatabaseTest("tevaro-store-") {}
 
   std::unique_ptr<Store> open(const std::vector<Migration>& migrations) {
     auto store = Store::open(database->location(), migrations);
     EXPECT_TRUE(store) << store.error();
     return store ? std::move(*store) : nullptr;
   }
-
-  std::filesystem::path dir;
-  std::unique_ptr<testing::TestDatabase> database;
 };
 
 const std::vector<Migration> kClients = {
